@@ -1,0 +1,52 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "FileSystem.h"
+#include "ItemTable.h"
+#include "ResFormat.h"
+
+namespace zarn {
+
+// Where the program keeps its files: the folder of the executable and the export folder
+// "dat" inside it. Both end in a path separator. The export folder is never created here.
+struct ProgramFolders {
+    std::string program;
+    std::string exportFolder;
+
+    static ProgramFolders at(std::string programFolder);
+    std::string paletteFile() const { return program + "palette.bin"; }
+};
+
+// Everything the window shows between commands, changed step by step by the commands.
+struct Workspace {
+    ItemTable table;
+    std::string trace;  // the hidden log: lines, each ending in '\n'
+    // The held read-only handle on the chosen container; replaced only by a handle that opened.
+    std::unique_ptr<InputFile> sourceStream;
+};
+
+// The Open command after the user chose `path`: sets the header labels, opens the container as
+// the new source, reads it, lists its rows, writes the trace, exports every item and fills the
+// texts of a text container. Throws ResError where the command ends; what it changed before
+// stays in `workspace`.
+void openContainer(const std::string& path, const ProgramFolders& folders, Workspace& workspace,
+                   FileSystem& fs = systemFileSystem());
+
+// The Save command for the dialog's last confirmed name. Throws NoSourceFile when that name
+// names no file (nothing changed), ResError where the command ends otherwise. Returns the full
+// path of the written container.
+std::string saveContainer(const std::string& sourceName, const ProgramFolders& folders,
+                          Workspace& workspace, FileSystem& fs = systemFileSystem());
+
+// Exports one listed item into the numbered file of the export folder: "%0.4d" of its index,
+// then ".txt" (text container) or ".pcx" (image container, palette appended, only when
+// size > 1). Copies from `source` at `position` in blocks of at most 61,440 bytes.
+void exportItem(std::int32_t index, std::int32_t position, std::int32_t size, ContainerKind kind,
+                InputFile& source, const ProgramFolders& folders, FileSystem& fs);
+
+inline constexpr std::size_t kExportBlockSize = 61440;
+
+}  // namespace zarn

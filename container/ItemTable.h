@@ -1,0 +1,40 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zarn {
+
+// One listed item: the cells of one table row below the header. A number cell can be empty
+// (a row the command cleared and did not finish); an empty cell shows nothing.
+struct ItemRow {
+    enum Cell : std::uint8_t { IndexCell = 1, OffsetCell = 2, PositionCell = 4, SizeCell = 8 };
+
+    std::int32_t index = 0;
+    std::int32_t offset = 0;
+    std::int32_t position = 0;
+    std::int32_t size = 0;
+    std::uint8_t filled = 0;  // Cell bits of the number cells that hold a value
+    std::string text;         // raw bytes in the container's code page, never converted
+
+    bool has(Cell cell) const { return (filled & cell) != 0; }
+};
+
+inline constexpr std::array<std::string_view, 4> kColumnLabels = {"Index", "Offset", "Position",
+                                                                  "Size"};
+
+// What the item table holds between commands. The window's model wraps it without copying.
+struct ItemTable {
+    bool headerLabelled = false;            // the header row shows kColumnLabels
+    std::vector<ItemRow> rows = std::vector<ItemRow>(1);  // table rows 1.. (one empty at start)
+    // Set once a Save has appended the zero byte to every text; a Save retried after a failed
+    // write takes them off first, so no text ever gets a second one. An Open clears it.
+    bool textsTerminated = false;
+
+    int rowCount() const { return static_cast<int>(rows.size()) + 1; }  // with the header row
+};
+
+}  // namespace zarn

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <stdexcept>
+#include <string>
+
+namespace zarn {
+
+// Every failure that ends a command. what() is the exact text the error box shows
+// (before the box adds its full stop).
+class ResError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Save was asked for while the chosen name names no file: the window shows this as a plain
+// notice, not as an error box, and nothing has changed.
+class NoSourceFile : public ResError {
+public:
+    NoSourceFile() : ResError("Silly Person, you must open as RES file first") {}
+};
+
+inline constexpr const char* kStreamReadError = "Stream read error";
+inline constexpr const char* kStreamWriteError = "Stream write error";
+inline constexpr const char* kOutOfMemory = "Out of memory";
+
+// "Cannot open file "PATH". REASON" / "Cannot create file "PATH". REASON", REASON being the
+// system's text for errnoValue without trailing full stops and blanks.
+ResError cannotOpenFile(const std::string& path, int errnoValue);
+ResError cannotCreateFile(const std::string& path, int errnoValue);
+
+}  // namespace zarn
