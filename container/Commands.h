@@ -20,26 +20,24 @@ struct ProgramFolders {
     std::string paletteFile() const { return program + "palette.bin"; }
 };
 
-// Everything the window shows between commands, changed step by step by the commands.
-struct Workspace {
-    ItemTable table;
-    std::string trace;  // the hidden log: lines, each ending in '\n'
-    // The held read-only handle on the chosen container; replaced only by a handle that opened.
-    std::unique_ptr<InputFile> sourceStream;
-};
+// The held read-only handle on the chosen container. A command replaces it only with a handle
+// that opened, and closes the old one then.
+using SourceHandle = std::unique_ptr<InputFile>;
 
 // The Open command after the user chose `path`: sets the header labels, opens the container as
-// the new source, reads it, lists its rows, writes the trace, exports every item and fills the
-// texts of a text container. Throws ResError where the command ends; what it changed before
-// stays in `workspace`.
-void openContainer(const std::string& path, const ProgramFolders& folders, Workspace& workspace,
+// the new source, reads it, lists its rows, writes the trace (the hidden log: lines, each ending
+// in '\n'), exports every item and fills the texts of a text container. Throws ResError where
+// the command ends; what it changed before stays.
+void openContainer(const std::string& path, const ProgramFolders& folders, ItemTable& table,
+                   std::string& trace, SourceHandle& sourceStream,
                    FileSystem& fs = systemFileSystem());
 
 // The Save command for the dialog's last confirmed name. Throws NoSourceFile when that name
 // names no file (nothing changed), ResError where the command ends otherwise. Returns the full
 // path of the written container.
 std::string saveContainer(const std::string& sourceName, const ProgramFolders& folders,
-                          Workspace& workspace, FileSystem& fs = systemFileSystem());
+                          ItemTable& table, SourceHandle& sourceStream,
+                          FileSystem& fs = systemFileSystem());
 
 // Exports one listed item into the numbered file of the export folder: "%0.4d" of its index,
 // then ".txt" (text container) or ".pcx" (image container, palette appended, only when
