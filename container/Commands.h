@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "FileSystem.h"
 #include "ItemTable.h"
@@ -44,6 +45,25 @@ std::string saveContainer(const std::string& sourceName, const ProgramFolders& f
 // size > 1). Copies from `source` at `position` in blocks of at most 61,440 bytes.
 void exportItem(std::int32_t index, std::int32_t position, std::int32_t size, ContainerKind kind,
                 InputFile& source, const ProgramFolders& folders, FileSystem& fs);
+
+// exportItem for the rows of one Open, one after the other: the file name and the copy buffer
+// are kept from item to item instead of being made anew for each.
+class ItemExporter {
+public:
+    ItemExporter(ContainerKind kind, InputFile& source, const ProgramFolders& folders,
+                 FileSystem& fs);
+    void exportItem(std::int32_t index, std::int32_t position, std::int32_t size);
+
+private:
+    void copyBlocks(InputFile& from, std::int64_t position, std::int64_t size, OutputFile& to);
+
+    ContainerKind kind_;
+    InputFile& source_;
+    const ProgramFolders& folders_;
+    FileSystem& fs_;
+    std::string path_;  // the export folder, then the file name of the item in hand
+    std::vector<char> buffer_;
+};
 
 inline constexpr std::size_t kExportBlockSize = 61440;
 

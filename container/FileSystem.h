@@ -27,7 +27,8 @@ public:
     virtual std::size_t readAt(std::int64_t offset, void* buffer, std::size_t count) = 0;
 };
 
-// A file created (or emptied) for this program's use alone. Closed when destroyed.
+// A file created (or replaced) for this program's use alone. Closed when destroyed; from then
+// on it holds exactly the bytes written to it, however the writing ended.
 class OutputFile {
 public:
     virtual ~OutputFile() = default;
@@ -43,9 +44,9 @@ public:
     virtual ~FileSystem() = default;
     // Throws cannotOpenFile(path, errno) on failure.
     virtual std::unique_ptr<InputFile> openRead(const std::string& path) = 0;
-    // Creates the file or empties an existing one. Throws cannotCreateFile(path, errno) on
+    // Creates the file or replaces an existing one. Throws cannotCreateFile(path, errno) on
     // failure. heldSource, if given, is the container the window holds open: creating over it
-    // is refused with the reason for a busy file, before anything of it is emptied.
+    // is refused with the reason for a busy file, before anything of it is changed.
     virtual std::unique_ptr<OutputFile> create(const std::string& path,
                                                const InputFile* heldSource = nullptr) = 0;
     // True when path names an existing file that is not a folder.

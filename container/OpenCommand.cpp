@@ -83,7 +83,8 @@ void listItems(std::string_view container, ItemTable& table, std::string& trace)
     // rows for entries the file does not have.
     if (entriesEnd > container.size()) throw ResError(kStreamReadError);
     table.rows.resize(static_cast<std::size_t>(count));
-    trace.reserve(trace.size() + static_cast<std::size_t>(count) * 40);
+    // The longest line: "Next Item: Offset: " and " Pos: " with two 11-character numbers.
+    trace.reserve(trace.size() + static_cast<std::size_t>(count) * 48);
 
     for (std::int32_t r = 1; r <= count; ++r) {
         const std::int32_t entry = readI32(bytesAt(container, kHeaderFieldsSize + 4 * (r - 1)));
@@ -108,7 +109,11 @@ std::string itemText(std::string_view container, const ItemRow& row) {
     const auto wanted = static_cast<std::size_t>(std::max(row.size, 0));
     const std::size_t got = std::min(wanted, container.size() - start);
     if (got == 0) return {};
-    return std::string(container.substr(start, got - 1));
+    // Room for the zero byte that Save appends, so that it does not move every text.
+    std::string text;
+    text.reserve(got);
+    text.assign(container.substr(start, got - 1));
+    return text;
 }
 
 void openContainer(const std::string& path, const ProgramFolders& folders, ItemTable& table,
@@ -124,8 +129,9 @@ void openContainer(const std::string& path, const ProgramFolders& folders, ItemT
     listItems(sourceCopy, table, trace);
 
     const ContainerKind kind = kindOfFileName(path);
+    ItemExporter exporter(kind, *sourceStream, folders, fs);
     for (ItemRow& row : table.rows) {
-        exportItem(row.index, row.position, row.size, kind, *sourceStream, folders, fs);
+        exporter.exportItem(row.index, row.position, row.size);
         if (kind == ContainerKind::Text) row.text = itemText(sourceCopy, row);
     }
 }

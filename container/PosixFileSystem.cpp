@@ -78,9 +78,19 @@ private:
     FileIdentity identity_;
 };
 
+// Writes over what an existing file held and cuts off the rest when closed, so the file ends
+// up holding exactly what was written, on every path. Emptying it up front instead would make
+// ext4 (auto_da_alloc) write every replaced file out at close: tens of times slower for the
+// many small export files of an Open.
 class PosixOutputFile final : public OutputFile {
 public:
-    PosixOutputFile(std::string path, Descriptor fd) : path_(std::move(path)), fd_(std::move(fd)) {}
+    PosixOutputFile(std::string path, Descriptor fd, std::int64_t oldSize)
+        : path_(std::move(path)), fd_(std::move(fd)), oldSize_(oldSize) {}
+    PosixOutputFile(const PosixOutputFile&) = delete;
+    PosixOutputFile& operator=(const PosixOutputFile&) = delete;
+    ~PosixOutputFile() override {
+        if (written_ < oldSize_) (void)::ftruncate(fd_.get(), static_cast<off_t>(written_));
+    }
 
     const std::string& path() const override { return path_; }
 
@@ -92,12 +102,15 @@ public:
             if (put <= 0) throw ResError(kStreamWriteError);
             in += put;
             count -= static_cast<std::size_t>(put);
+            written_ += put;
         }
     }
 
 private:
     std::string path_;
     Descriptor fd_;
+    std::int64_t oldSize_;
+    std::int64_t written_ = 0;
 };
 
 class PosixFileSystem final : public FileSystem {
@@ -119,8 +132,9 @@ public:
 
     std::unique_ptr<OutputFile> create(const std::string& path,
                                        const InputFile* heldSource) override {
-        // No O_TRUNC: the file is emptied only after it is known not to be the held source
-        // and not to be in use elsewhere.
+        // No O_TRUNC: the file is written only after it is known not to be the held source
+        // and not to be in use elsewhere. O_NONBLOCK keeps a FIFO from blocking the open; it
+        // means nothing for the regular files that pass the check below.
         Descriptor fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0666));
         if (!fd.valid()) throw cannotCreateFile(path, errno);
         struct stat info {};
@@ -132,10 +146,8 @@ public:
         if (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0) {
             throw cannotCreateFile(path, lockErrno(errno));
         }
-        if (::ftruncate(fd.get(), 0) != 0) throw cannotCreateFile(path, errno);
-        const int flags = ::fcntl(fd.get(), F_GETFL);
-        if (flags != -1) ::fcntl(fd.get(), F_SETFL, flags & ~O_NONBLOCK);
-        return std::make_unique<PosixOutputFile>(path, std::move(fd));
+        return std::make_unique<PosixOutputFile>(path, std::move(fd),
+                                                 static_cast<std::int64_t>(info.st_size));
     }
 
     bool isFile(const std::string& path) override {

@@ -56,6 +56,33 @@ TEST_F(ItemExport, ImagesGetThePaletteAppended) {
     EXPECT_EQ(pcx, item + program.palette());
 }
 
+// A file of the same name is replaced: afterwards it holds the new bytes and nothing of the old.
+TEST_F(ItemExport, ReplacedFilesHoldOnlyTheNewBytes) {
+    const std::string bytes = "hdr" + std::string(5000, 'n');
+    const struct {
+        const char* what;
+        std::string old;
+        std::int32_t size;
+        ContainerKind kind;
+        const char* name;
+    } cases[] = {
+        {"longer old text", std::string(9000, 'o'), 40, ContainerKind::Text, "0003.txt"},
+        {"shorter old text", "old", 40, ContainerKind::Text, "0003.txt"},
+        {"old text of the same size", std::string(40, 'o'), 40, ContainerKind::Text, "0003.txt"},
+        {"old text, empty item", "old", 0, ContainerKind::Text, "0003.txt"},
+        {"longer old picture", std::string(9000, 'o'), 100, ContainerKind::Image, "0003.pcx"},
+        {"shorter old picture", "old", 4000, ContainerKind::Image, "0003.pcx"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        writeFile(program.exportPath(c.name), c.old);
+        EXPECT_EQ(exportOne(bytes, 3, 3, c.size, c.kind), "");
+        const std::string item = bytes.substr(3, static_cast<std::size_t>(c.size));
+        EXPECT_EQ(readFile(program.exportPath(c.name)),
+                  c.kind == ContainerKind::Image ? item + program.palette() : item);
+    }
+}
+
 TEST_F(ItemExport, TinyImagesGiveNoFileAndLeaveAnOldOneAlone) {
     writeFile(program.exportPath("0001.pcx"), "old picture");
     for (const std::int32_t size : {1, 0, -5}) {
