@@ -6,7 +6,6 @@
 
 #include "Commands.h"
 #include "ContainerGenerator.h"
-#include "ContainerSteps.h"
 
 namespace zarn::bench {
 
@@ -43,11 +42,7 @@ void librarySave(const std::string& container, const ProgramFolderPaths& folders
     ItemTable table;
     std::string trace;
     SourceHandle source = systemFileSystem().openRead(container);
-    {
-        const std::string bytes = zarn::readWholeFile(*source);
-        listItems(bytes, table, trace);
-        for (ItemRow& row : table.rows) row.text = itemText(bytes, row);
-    }
+    readContainer(*source, ContainerKind::Text, table, trace);
     trace = std::string();
 
     const auto start = std::chrono::steady_clock::now();

@@ -45,7 +45,7 @@ void ItemExporter::exportItem(std::int32_t index, std::int32_t position, std::in
     copyBlocks(source_, position, size, *output);
 
     if (kind_ == ContainerKind::Image) {
-        const auto palette = fs_.openRead(folders_.paletteFile());
+        const auto palette = fs_.openRead(folders_.paletteFile);
         copyBlocks(*palette, 0, palette->size(), *output);
     }
 }

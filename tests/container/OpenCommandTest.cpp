@@ -237,5 +237,41 @@ TEST_F(OpenCommand, ExportFailuresEndTheCommandAtTheirRow) {
     }
 }
 
+// Reading without the export must list, fill and fail exactly like the Open command.
+TEST_F(OpenCommand, ReadingWithoutExportAgreesWithOpen) {
+    const struct {
+        const char* name;
+        std::string bytes;
+    } cases[] = {
+        {"welltext.res", textContainer({"Hello", "", std::string("a\0b", 3)})},
+        {"pasttext.res", containerBytes(1, 22, {0, 3, 103, 106}, std::string("ab\0cd\0", 6))},
+        {"negtext.res", containerBytes(1, 18, {0, 4, 2}, std::string("abcdef", 6))},
+        {"emptyattext.res", containerBytes(1, 18, {0, 2, 2}, "ab")},  // Size 0 at the very end
+        {"beyondtext.res", containerBytes(1, 18, {0, 90, 90}, "ab")},  // Size 0 past the end
+        {"somepic.res", containerBytes(1, 22, {0, 1, 1, 40}, "abcdef")},
+        {"shortpic.res", containerBytes(1, 18, {0, 2, 1}, "abc")},
+        {"cuttext.res", containerBytes(1, 30, {0, 1}, "")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = program.put(c.name, c.bytes);
+        table = ItemTable{};
+        const std::string openError = open(path);
+
+        ItemTable readTable;
+        std::string readTrace;
+        std::string readError;
+        try {
+            readContainer(*systemFileSystem().openRead(path), kindOfFileName(path), readTable, readTrace);
+        } catch (const ResError& error) {
+            readError = error.what();
+        }
+        EXPECT_EQ(readError, openError);
+        EXPECT_EQ(numbersOf(readTable), numbersOf(table));
+        EXPECT_EQ(textsOf(readTable), textsOf(table));
+        EXPECT_EQ(readTrace, trace);
+    }
+}
+
 }  // namespace
 }  // namespace zarn::test
