@@ -34,6 +34,8 @@
 namespace zarn::bench {
 namespace {
 
+constexpr int kSaveRunsPerRun = 5;
+
 struct Options {
     std::string work;
     std::vector<long> sizes{1000, 100000, 1000000};
@@ -248,14 +250,6 @@ int run(const Options& options) {
         const bool window = !options.window.empty() && text &&
                             std::find(options.windowSizes.begin(), options.windowSizes.end(),
                                       items) != options.windowSizes.end();
-        std::string windowProgram;
-        if (window) {
-            // The window finds its export folder beside its own executable.
-            windowProgram =
-                folders.program + std::filesystem::path(options.window).filename().string();
-            std::filesystem::copy_file(options.window, windowProgram,
-                                       std::filesystem::copy_options::overwrite_existing);
-        }
         const std::string kind = text ? "text" : "image";
         Row open{"Library Open (" + kind + ")", items, {}, {}};
         Row save{"Library Save (" + kind + ")", items, {}, {}};
@@ -266,7 +260,6 @@ int run(const Options& options) {
                   << "\n";
         // Untimed: the first Open creates the export files that every timed run replaces.
         runInChild([&](Figures& f) { libraryOpen(container, folders, f); }, options.timeout);
-        const std::string saved = savedFormOf(readWholeFile(container));
         const std::string output = outputPathOf(container, folders);
         for (int rep = 0; rep < reps; ++rep) {
             settle(folders.exportFolder);
@@ -278,17 +271,23 @@ int run(const Options& options) {
             settle(folders.exportFolder);
             open.measured.add(runInChild([&](Figures& f) { libraryOpen(container, folders, f); },
                                          options.timeout));
-            if (text) {
+            // A Save takes milliseconds: more runs keep a busy machine's hiccups out of the
+            // median.
+            for (int repeat = 0; text && repeat < kSaveRunsPerRun; ++repeat) {
                 settle(folders.exportFolder);
                 save.floor.add(runInChild(
-                    [&](Figures& f) { f["seconds"] = saveFloor(saved, output); }, options.timeout));
+                    [&](Figures& f) {
+                        f["seconds"] = saveFloor(savedFormOf(readWholeFile(container)), output);
+                    },
+                    options.timeout));
                 settle(folders.exportFolder);
                 save.measured.add(runInChild(
                     [&](Figures& f) { librarySave(container, folders, f); }, options.timeout));
             }
             if (window) {
                 settle(folders.exportFolder);
-                const RunOutcome outcome = runProgram({windowProgram, container}, options.timeout);
+                const RunOutcome outcome =
+                    runProgram({options.window, container, folders.program}, options.timeout);
                 if (!outcome.ok) {
                     windowOpen.measured.error = windowSave.measured.error = outcome.error;
                     continue;
