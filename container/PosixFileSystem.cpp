@@ -117,6 +117,7 @@ class PosixFileSystem final : public FileSystem {
 public:
     std::unique_ptr<InputFile> openRead(const std::string& path) override {
         // O_NONBLOCK: opening a FIFO must not wait for a writer; it is refused below anyway.
+        // Reads from the regular files that pass are not affected by it.
         Descriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
         if (!fd.valid()) throw cannotOpenFile(path, errno);
         struct stat info {};
@@ -125,8 +126,6 @@ public:
         if (S_ISDIR(info.st_mode)) throw cannotOpenFile(path, EISDIR);
         if (!S_ISREG(info.st_mode)) throw cannotOpenFile(path, EINVAL);
         if (::flock(fd.get(), LOCK_SH | LOCK_NB) != 0) throw cannotOpenFile(path, lockErrno(errno));
-        const int flags = ::fcntl(fd.get(), F_GETFL);
-        if (flags != -1) ::fcntl(fd.get(), F_SETFL, flags & ~O_NONBLOCK);
         return std::make_unique<PosixInputFile>(path, std::move(fd), identityOf(info));
     }
 
