@@ -178,7 +178,8 @@ std::string programFolder() {
 
 struct Job {
     std::string container;
-    std::function<void()> run;
+    // Does the work; returns the line that reports it (empty for none).
+    std::function<std::string()> run;
 };
 
 // The jobs the command line asks for; throws UsageError when it does not add up.
@@ -193,6 +194,7 @@ std::vector<Job> plan(const Arguments& args, const CodePage& codePage) {
             jobs.push_back({file, [file, codePage, headings] {
                                 if (headings) std::cout << "==> " << file << " <==\n";
                                 listItems(file, codePage, std::cout);
+                                return std::string();
                             }});
         }
     } else if (args.command == "export") {
@@ -212,7 +214,7 @@ std::vector<Job> plan(const Arguments& args, const CodePage& codePage) {
             const std::string file = files.front();
             jobs.push_back({file, [=] {
                                 exportTranslations(file, out, format, codePage);
-                                std::cout << out << ": exported from " << file << '\n';
+                                return out + ": exported from " + file;
                             }});
         } else {
             const std::string extension = args.format.value_or("po");
@@ -224,7 +226,7 @@ std::vector<Job> plan(const Arguments& args, const CodePage& codePage) {
                 const std::string out = inFolder(*args.folder, stemOf(file) + "." + extension);
                 jobs.push_back({file, [=] {
                                     exportTranslations(file, out, format, codePage);
-                                    std::cout << out << ": exported from " << file << '\n';
+                                    return out + ": exported from " + file;
                                 }});
             }
         }
@@ -247,8 +249,8 @@ std::vector<Job> plan(const Arguments& args, const CodePage& codePage) {
             jobs.push_back({file, [=] {
                                 const int replaced =
                                     importTranslations(file, translation, out, codePage);
-                                std::cout << out << ": " << replaced << " texts replaced from "
-                                          << translation << '\n';
+                                return out + ": " + std::to_string(replaced) +
+                                       " texts replaced from " + translation;
                             }});
         } else {
             if (!args.folder || !args.translations) {
@@ -269,8 +271,8 @@ std::vector<Job> plan(const Arguments& args, const CodePage& codePage) {
                                     }
                                     const int replaced =
                                         importTranslations(file, translation, out, codePage);
-                                    std::cout << out << ": " << replaced << " texts replaced from "
-                                              << translation << '\n';
+                                    return out + ": " + std::to_string(replaced) +
+                                           " texts replaced from " + translation;
                                 }});
             }
         }
@@ -292,7 +294,7 @@ std::vector<Job> plan(const Arguments& args, const CodePage& codePage) {
                                     throw cannotCreateFile(folder, errno);
                                 }
                                 extractItems(file, folder, palette);
-                                std::cout << folder << ": extracted from " << file << '\n';
+                                return folder + ": extracted from " + file;
                             }});
         }
     } else {
@@ -350,7 +352,9 @@ int run(int argc, char** argv) {
                       << std::flush;
         }
         try {
-            jobs[i].run();
+            const std::string report = jobs[i].run();
+            clearProgress();
+            if (!report.empty()) std::cout << report << std::endl;
         } catch (const std::exception& error) {
             std::cout.flush();
             clearProgress();
