@@ -49,7 +49,7 @@ Options:
       --format po|pot|csv  export with -d: the file type (default po)
       --palette FILE       extract: the palette for images (default palette.bin
                            beside restext)
-      --codepage NAME      the texts' code page, e.g. windows-1251, cp1250, 1253
+      --codepage NAME      the texts' code page, e.g. windows-1251, cp1250, 1253, 932
                            (default: the Windows page of the current locale)
   -h, --help               show this help
       --version            show the version
@@ -333,7 +333,7 @@ int run(int argc, char** argv) {
         const std::optional<CodePage> codePage = CodePage::byName(pageName);
         if (!codePage) {
             throw UsageError("unknown code page \"" + pageName.toStdString() +
-                             "\" (single-byte pages such as windows-1252, cp1251 or 1250)");
+                             "\" (pages such as windows-1252, cp1251, 1250 or 932)");
         }
         jobs = plan(args, *codePage);
     } catch (const UsageError& error) {

@@ -300,7 +300,7 @@ TEST_F(RestextFiles, UsageErrors) {
         "import x.res -d out",
         "extract x.res",
         "list --codepage no-such-page x.res",
-        "list --codepage 932 x.res",
+        "list --codepage UTF-8 x.res",
         "list --bogus x.res",
         "export x.res -o",
     };
@@ -323,6 +323,26 @@ TEST_F(RestextFiles, ListShowsTheRowsDecoded) {
               "Index\tOffset\tPosition\tSize\tText\n"
               "0\t18\t18\t7\t\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82\n"
               "1\t7\t25\t7\ta\\tb\\nc\\\\\n");
+}
+
+TEST_F(RestextFiles, DoubleBytePageRoundTrip) {
+    // Shift-JIS: two kanji, then a text ending in a lone lead byte.
+    const std::vector<std::string> texts = {"\x93\xFA\x96\x7B", "a\x93"};
+    writeFile(dir / "jp_text.res", containerOf(texts));
+    ASSERT_EQ(
+        restext("export --codepage 932 " + (dir / "jp_text.res") + " -o " + (dir / "jp.po")).status,
+        0);
+    std::string po = readFile(dir / "jp.po");
+    EXPECT_NE(po.find("msgid \"\xE6\x97\xA5\xE6\x9C\xAC\"\n"), std::string::npos) << po;
+    EXPECT_NE(po.find("code page windows-932"), std::string::npos);
+    translatePo(po, 0, "\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E");  // three kanji
+    writeFile(dir / "jp.po", po);
+
+    const auto run = restext("import --codepage windows-932 " + (dir / "jp_text.res") + " " +
+                             (dir / "jp.po") + " -o " + (dir / "out.res"));
+    ASSERT_EQ(run.status, 0) << run.errors;
+    EXPECT_EQ(textsOf(dir / "out.res"),
+              (std::vector<std::string>{"\x93\xFA\x96\x7B\x8C\xEA", "a\x93"}));
 }
 
 TEST_F(RestextFiles, BatchGoesOnAfterAFailedFile) {
