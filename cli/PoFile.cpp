@@ -197,10 +197,12 @@ std::vector<long> entryStartLines(std::string_view text) {
 }
 
 std::string charsetOf(po_file_t file) {
-    const char* header = po_file_domain_header(file, nullptr);
-    if (header == nullptr) return {};
-    std::unique_ptr<char, decltype(&std::free)> contentType(po_header_field(header, "Content-Type"),
-                                                            &std::free);
+    // Both come as fresh copies for the caller to free.
+    std::unique_ptr<char, decltype(&std::free)> header(
+        const_cast<char*>(po_file_domain_header(file, nullptr)), &std::free);
+    if (!header) return {};
+    std::unique_ptr<char, decltype(&std::free)> contentType(
+        po_header_field(header.get(), "Content-Type"), &std::free);
     if (!contentType) return {};
     const std::string value = contentType.get();
     const std::size_t at = value.find("charset=");
