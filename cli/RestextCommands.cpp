@@ -97,8 +97,8 @@ std::string poDate(const QDateTime& time) {
 
 }  // namespace
 
-void listItems(const std::string& containerPath, const CodePage& codePage, std::ostream& out,
-               FileSystem& fs) {
+void listContainer(const std::string& containerPath, const CodePage& codePage, std::ostream& out,
+                   FileSystem& fs) {
     const auto source = fs.openRead(containerPath);
     ItemTable table;
     std::string trace;

@@ -23,8 +23,8 @@ public:
 // tabs, one line per item. In the text a backslash, tab, line feed and carriage return are
 // written \\, \t, \n and \r, so that every item stays on its line. Rows listed before a failure
 // are written before the error is thrown.
-void listItems(const std::string& containerPath, const CodePage& codePage, std::ostream& out,
-               FileSystem& fs = systemFileSystem());
+void listContainer(const std::string& containerPath, const CodePage& codePage, std::ostream& out,
+                   FileSystem& fs = systemFileSystem());
 
 // Writes one translation entry per item of a text container to outputPath (PO, POT or CSV).
 void exportTranslations(const std::string& containerPath, const std::string& outputPath,

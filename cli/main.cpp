@@ -193,7 +193,7 @@ std::vector<Job> plan(const Arguments& args, const CodePage& codePage) {
         for (const std::string& file : files) {
             jobs.push_back({file, [file, codePage, headings] {
                                 if (headings) std::cout << "==> " << file << " <==\n";
-                                listItems(file, codePage, std::cout);
+                                listContainer(file, codePage, std::cout);
                                 return std::string();
                             }});
         }
