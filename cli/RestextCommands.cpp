@@ -22,27 +22,40 @@ void requireTextContainer(const std::string& containerPath) {
     }
 }
 
+// One line per item, and nothing a terminal would act on: a text from a container may hold
+// escape sequences. Backslash, tab, line feed and carriage return get C escapes, the other
+// control characters (C0, DEL, C1) \xHH or \u00HH.
 std::string escapedForListing(const QString& text) {
-    std::string out;
-    for (const char c : text.toStdString()) {
-        switch (c) {
-            case '\\':
-                out += "\\\\";
+    QString out;
+    out.reserve(text.size());
+    for (const QChar c : text) {
+        const char16_t code = c.unicode();
+        switch (code) {
+            case u'\\':
+                out += u"\\\\";
                 break;
-            case '\t':
-                out += "\\t";
+            case u'\t':
+                out += u"\\t";
                 break;
-            case '\n':
-                out += "\\n";
+            case u'\n':
+                out += u"\\n";
                 break;
-            case '\r':
-                out += "\\r";
+            case u'\r':
+                out += u"\\r";
                 break;
             default:
-                out += c;
+                if (code < 0x20 || code == 0x7F) {
+                    out += QStringLiteral("\\x") +
+                           QString::number(code, 16).toUpper().rightJustified(2, u'0');
+                } else if (code >= 0x80 && code <= 0x9F) {
+                    out += QStringLiteral("\\u") +
+                           QString::number(code, 16).toUpper().rightJustified(4, u'0');
+                } else {
+                    out += c;
+                }
         }
     }
-    return out;
+    return out.toStdString();
 }
 
 std::string cell(const ItemRow& row, ItemRow::Cell which, std::int32_t value) {

@@ -21,8 +21,9 @@ public:
 
 // The rows as the window lists them: Index, Offset, Position, Size and the text, separated by
 // tabs, one line per item. In the text a backslash, tab, line feed and carriage return are
-// written \\, \t, \n and \r, so that every item stays on its line. Rows listed before a failure
-// are written before the error is thrown.
+// written \\, \t, \n and \r, so that every item stays on its line, and the other control
+// characters \xHH or \u00HH. Rows listed before a failure are written before the error is
+// thrown.
 void listContainer(const std::string& containerPath, const CodePage& codePage, std::ostream& out,
                    FileSystem& fs = systemFileSystem());
 

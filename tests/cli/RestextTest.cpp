@@ -316,13 +316,15 @@ TEST_F(RestextFiles, UsageErrors) {
 }
 
 TEST_F(RestextFiles, ListShowsTheRowsDecoded) {
-    writeFile(dir / "ru_text.res", containerOf({"\xCF\xF0\xE8\xE2\xE5\xF2", "a\tb\nc\\"}));
+    writeFile(dir / "ru_text.res",
+              containerOf({"\xCF\xF0\xE8\xE2\xE5\xF2", "a\tb\nc\\", "\x1B[2J\x7F\x98"}));
     const auto run = restext("list --codepage 1251 " + (dir / "ru_text.res"));
     ASSERT_EQ(run.status, 0) << run.errors;
     EXPECT_EQ(run.output,
               "Index\tOffset\tPosition\tSize\tText\n"
-              "0\t18\t18\t7\t\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82\n"
-              "1\t7\t25\t7\ta\\tb\\nc\\\\\n");
+              "0\t22\t22\t7\t\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82\n"
+              "1\t7\t29\t7\ta\\tb\\nc\\\\\n"
+              "2\t14\t36\t7\t\\x1B[2J\\x7F\\u0098\n");
 }
 
 TEST_F(RestextFiles, DoubleBytePageRoundTrip) {
