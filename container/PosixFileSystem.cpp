@@ -1,0 +1,154 @@
+// The real file system. Sharing rules ("writers denied", "for this program's use alone") are
+// kept with advisory flock() locks: a held source has a shared lock, a created file an
+// exclusive one, so two running copies of the program respect each other.
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <utility>
+
+#include "FileSystem.h"
+#include "ResError.h"
+
+namespace zarn {
+
+namespace {
+
+// Owns a descriptor; closes it on every path.
+class Descriptor {
+public:
+    explicit Descriptor(int fd) : fd_(fd) {}
+    Descriptor(Descriptor&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    Descriptor& operator=(Descriptor&&) = delete;
+    ~Descriptor() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    int get() const { return fd_; }
+    bool valid() const { return fd_ >= 0; }
+
+private:
+    int fd_;
+};
+
+FileIdentity identityOf(const struct stat& info) {
+    return {static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)};
+}
+
+// A lock that another holder keeps reads as a busy file.
+int lockErrno(int err) { return err == EWOULDBLOCK ? EBUSY : err; }
+
+class PosixInputFile final : public InputFile {
+public:
+    PosixInputFile(std::string path, Descriptor fd, FileIdentity identity)
+        : path_(std::move(path)), fd_(std::move(fd)), identity_(identity) {}
+
+    const std::string& path() const override { return path_; }
+    FileIdentity identity() const override { return identity_; }
+
+    std::int64_t size() override {
+        struct stat info {};
+        if (::fstat(fd_.get(), &info) != 0) throw ResError(kStreamReadError);
+        return static_cast<std::int64_t>(info.st_size);
+    }
+
+    std::size_t readAt(std::int64_t offset, void* buffer, std::size_t count) override {
+        auto* out = static_cast<char*>(buffer);
+        std::size_t done = 0;
+        while (done < count) {
+            const ssize_t got = ::pread(fd_.get(), out + done, count - done,
+                                        static_cast<off_t>(offset) + static_cast<off_t>(done));
+            if (got < 0) {
+                if (errno == EINTR) continue;
+                throw ResError(kStreamReadError);
+            }
+            if (got == 0) break;  // end of file
+            done += static_cast<std::size_t>(got);
+        }
+        return done;
+    }
+
+private:
+    std::string path_;
+    Descriptor fd_;
+    FileIdentity identity_;
+};
+
+class PosixOutputFile final : public OutputFile {
+public:
+    PosixOutputFile(std::string path, Descriptor fd) : path_(std::move(path)), fd_(std::move(fd)) {}
+
+    const std::string& path() const override { return path_; }
+
+    void write(const void* data, std::size_t count) override {
+        const auto* in = static_cast<const char*>(data);
+        while (count > 0) {
+            const ssize_t put = ::write(fd_.get(), in, count);
+            if (put < 0 && errno == EINTR) continue;
+            if (put <= 0) throw ResError(kStreamWriteError);
+            in += put;
+            count -= static_cast<std::size_t>(put);
+        }
+    }
+
+private:
+    std::string path_;
+    Descriptor fd_;
+};
+
+class PosixFileSystem final : public FileSystem {
+public:
+    std::unique_ptr<InputFile> openRead(const std::string& path) override {
+        // O_NONBLOCK: opening a FIFO must not wait for a writer; it is refused below anyway.
+        Descriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+        if (!fd.valid()) throw cannotOpenFile(path, errno);
+        struct stat info {};
+        if (::fstat(fd.get(), &info) != 0) throw cannotOpenFile(path, errno);
+        // Only regular files: a folder cannot be read, and a device or pipe may never end.
+        if (S_ISDIR(info.st_mode)) throw cannotOpenFile(path, EISDIR);
+        if (!S_ISREG(info.st_mode)) throw cannotOpenFile(path, EINVAL);
+        if (::flock(fd.get(), LOCK_SH | LOCK_NB) != 0) throw cannotOpenFile(path, lockErrno(errno));
+        const int flags = ::fcntl(fd.get(), F_GETFL);
+        if (flags != -1) ::fcntl(fd.get(), F_SETFL, flags & ~O_NONBLOCK);
+        return std::make_unique<PosixInputFile>(path, std::move(fd), identityOf(info));
+    }
+
+    std::unique_ptr<OutputFile> create(const std::string& path,
+                                       const InputFile* heldSource) override {
+        // No O_TRUNC: the file is emptied only after it is known not to be the held source
+        // and not to be in use elsewhere.
+        Descriptor fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0666));
+        if (!fd.valid()) throw cannotCreateFile(path, errno);
+        struct stat info {};
+        if (::fstat(fd.get(), &info) != 0) throw cannotCreateFile(path, errno);
+        if (!S_ISREG(info.st_mode)) throw cannotCreateFile(path, EINVAL);
+        if (heldSource != nullptr && heldSource->identity() == identityOf(info)) {
+            throw cannotCreateFile(path, EBUSY);
+        }
+        if (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0) {
+            throw cannotCreateFile(path, lockErrno(errno));
+        }
+        if (::ftruncate(fd.get(), 0) != 0) throw cannotCreateFile(path, errno);
+        const int flags = ::fcntl(fd.get(), F_GETFL);
+        if (flags != -1) ::fcntl(fd.get(), F_SETFL, flags & ~O_NONBLOCK);
+        return std::make_unique<PosixOutputFile>(path, std::move(fd));
+    }
+
+    bool isFile(const std::string& path) override {
+        struct stat info {};
+        return ::stat(path.c_str(), &info) == 0 && !S_ISDIR(info.st_mode);
+    }
+};
+
+}  // namespace
+
+FileSystem& systemFileSystem() {
+    static PosixFileSystem fileSystem;
+    return fileSystem;
+}
+
+}  // namespace zarn

@@ -1,0 +1,112 @@
+#include "Commands.h"
+#include "ContainerSteps.h"
+#include "ResError.h"
+#include "ResFormat.h"
+
+namespace zarn {
+
+namespace {
+
+// The output is written in pieces of this size, so a huge container needs no second copy of
+// itself in memory.
+constexpr std::size_t kWriteChunk = 1 << 20;
+
+// The output file name: the source's file name without its folder, in the export folder.
+std::string outputPathFor(const std::string& sourceName, const ProgramFolders& folders) {
+    const auto slash = sourceName.find_last_of('/');
+    return folders.exportFolder +
+           (slash == std::string::npos ? sourceName : sourceName.substr(slash + 1));
+}
+
+}  // namespace
+
+void relayout(ItemTable& table) {
+    auto& rows = table.rows;
+    // A Save that failed while writing left every text ending in its added zero byte: take
+    // those off again so that no text gets a second one.
+    if (table.textsTerminated) {
+        for (ItemRow& row : rows) {
+            if (!row.text.empty() && row.text.back() == '\0') row.text.pop_back();
+        }
+    }
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+        ItemRow& row = rows[r];
+        row.text += '\0';
+        row.size = static_cast<std::int32_t>(static_cast<std::uint32_t>(row.text.size()));
+        row.filled |= ItemRow::SizeCell;
+        if (r + 1 < rows.size()) {
+            ItemRow& next = rows[r + 1];
+            next.offset = r == 0 ? row.size : wrapAdd(row.offset, row.size);
+            next.position = wrapAdd(row.position, row.size);
+            next.filled |= ItemRow::OffsetCell | ItemRow::PositionCell;
+        }
+    }
+    table.textsTerminated = true;
+}
+
+void copyHeaderFields(InputFile& source, OutputFile& output) {
+    struct Field {
+        std::int64_t position;
+        std::size_t width;
+    };
+    for (const Field field : {Field{0, 2}, Field{2, 4}, Field{6, 4}}) {
+        char bytes[4];
+        if (source.readAt(field.position, bytes, field.width) != field.width) {
+            throw ResError(kStreamReadError);
+        }
+        output.write(bytes, field.width);
+    }
+}
+
+void writeItems(const ItemTable& table, OutputFile& output) {
+    const auto& rows = table.rows;
+    std::string chunk;
+    chunk.reserve(kWriteChunk + 64);
+    const auto flushIfFull = [&] {
+        if (chunk.size() >= kWriteChunk) {
+            output.write(chunk.data(), chunk.size());
+            chunk.clear();
+        }
+    };
+
+    for (std::size_t r = 1; r < rows.size(); ++r) {
+        appendI32(chunk, rows[r].offset);
+        flushIfFull();
+    }
+    // The end entry. Row 1's Offset shows the data start and is never written: it counts as 0.
+    // A table without items has no end entry at all.
+    if (!rows.empty()) {
+        const ItemRow& last = rows.back();
+        appendI32(chunk, rows.size() == 1 ? last.size : wrapAdd(last.offset, last.size));
+    }
+    for (const ItemRow& row : rows) {
+        // Texts may be large: write them straight through once the chunk has some weight.
+        if (row.text.size() >= kWriteChunk) {
+            output.write(chunk.data(), chunk.size());
+            chunk.clear();
+            output.write(row.text.data(), row.text.size());
+            continue;
+        }
+        chunk += row.text;
+        flushIfFull();
+    }
+    chunk += '\0';
+    output.write(chunk.data(), chunk.size());
+}
+
+std::string saveContainer(const std::string& sourceName, const ProgramFolders& folders,
+                          ItemTable& table, SourceHandle& sourceStream, FileSystem& fs) {
+    if (!fs.isFile(sourceName)) throw NoSourceFile();
+
+    // Closed on every path when it goes out of scope; what was written stays.
+    const auto output = fs.create(outputPathFor(sourceName, folders), sourceStream.get());
+
+    sourceStream = fs.openRead(sourceName);
+    copyHeaderFields(*sourceStream, *output);
+
+    relayout(table);
+    writeItems(table, *output);
+    return output->path();
+}
+
+}  // namespace zarn
