@@ -131,7 +131,13 @@ TForm1::TForm1(const QString& programFolder, const QString& versionFile, QWidget
     FormCreate();
 }
 
-TForm1::~TForm1() { FormDestroy(); }
+TForm1::~TForm1() {
+    FormDestroy();
+    // The views and the model use the item table and the code page, which are members and so
+    // go before the base class deletes the children: the views and the model go first.
+    delete PageControl1;
+    delete m_model;
+}
 
 void TForm1::FormCreate() {
     setWindowTitle(windowTitle() + QStringLiteral(" v.") + GetVersionText());
