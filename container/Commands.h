@@ -10,14 +10,15 @@
 
 namespace zarn {
 
-// Where the program keeps its files: the folder of the executable and the export folder
-// "dat" inside it. Both end in a path separator. The export folder is never created here.
+// Where the program keeps its files: the folder of the executable, the export folder "dat"
+// inside it (both ending in a path separator) and the palette appended to exported images.
+// The export folder is never created here.
 struct ProgramFolders {
     std::string program;
     std::string exportFolder;
+    std::string paletteFile;
 
     static ProgramFolders at(std::string programFolder);
-    std::string paletteFile() const { return program + "palette.bin"; }
 };
 
 // The held read-only handle on the chosen container. A command replaces it only with a handle
@@ -31,6 +32,16 @@ using SourceHandle = std::unique_ptr<InputFile>;
 void openContainer(const std::string& path, const ProgramFolders& folders, ItemTable& table,
                    std::string& trace, SourceHandle& sourceStream,
                    FileSystem& fs = systemFileSystem());
+
+// Reads an open container as the Open command does, without exporting anything: rows, trace
+// and, for a text container, the texts. Throws ResError(kStreamReadError) where the Open would
+// end: a header or offset table cut short, or the first item whose bytes are not all in the
+// file (an export could not copy it). Rows and texts filled before stay.
+void readContainer(InputFile& source, ContainerKind kind, ItemTable& table, std::string& trace);
+
+// Writes a container rebuilt from the table to `output`: the source's header fields, then the
+// relaid-out entries and texts. The part of the Save command after the files are open.
+void writeContainer(InputFile& source, ItemTable& table, OutputFile& output);
 
 // The Save command for the dialog's last confirmed name. Throws NoSourceFile when that name
 // names no file (nothing changed), ResError where the command ends otherwise. Returns the full

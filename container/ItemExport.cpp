@@ -49,7 +49,7 @@ void exportItem(std::int32_t index, std::int32_t position, std::int32_t size, Co
     copyBlocks(source, position, size, *output, buffer);
 
     if (kind == ContainerKind::Image) {
-        const auto palette = fs.openRead(folders.paletteFile());
+        const auto palette = fs.openRead(folders.paletteFile);
         buffer.resize(kExportBlockSize);
         copyBlocks(*palette, 0, palette->size(), *output, buffer);
     }

@@ -43,6 +43,7 @@ ProgramFolders ProgramFolders::at(std::string programFolder) {
     if (programFolder.empty() || programFolder.back() != '/') programFolder += '/';
     ProgramFolders folders;
     folders.exportFolder = programFolder + "dat/";
+    folders.paletteFile = programFolder + "palette.bin";
     folders.program = std::move(programFolder);
     return folders;
 }
@@ -109,6 +110,19 @@ std::string itemText(std::string_view container, const ItemRow& row) {
     const std::size_t got = std::min(wanted, container.size() - start);
     if (got == 0) return {};
     return std::string(container.substr(start, got - 1));
+}
+
+void readContainer(InputFile& source, ContainerKind kind, ItemTable& table, std::string& trace) {
+    const std::string copy = readWholeFile(source);
+    listItems(copy, table, trace);
+    for (ItemRow& row : table.rows) {
+        // The same items the export refuses: images of up to one byte are never read.
+        const bool read = kind == ContainerKind::Text || row.size > 1;
+        const bool inFile = row.position >= 0 && row.size >= 0 &&
+                            (row.size == 0 || std::int64_t{row.position} + row.size <= std::ssize(copy));
+        if (read && !inFile) throw ResError(kStreamReadError);
+        if (kind == ContainerKind::Text) row.text = itemText(copy, row);
+    }
 }
 
 void openContainer(const std::string& path, const ProgramFolders& folders, ItemTable& table,

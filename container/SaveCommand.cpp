@@ -94,6 +94,12 @@ void writeItems(const ItemTable& table, OutputFile& output) {
     output.write(chunk.data(), chunk.size());
 }
 
+void writeContainer(InputFile& source, ItemTable& table, OutputFile& output) {
+    copyHeaderFields(source, output);
+    relayout(table);
+    writeItems(table, output);
+}
+
 std::string saveContainer(const std::string& sourceName, const ProgramFolders& folders,
                           ItemTable& table, SourceHandle& sourceStream, FileSystem& fs) {
     if (!fs.isFile(sourceName)) throw NoSourceFile();
@@ -102,10 +108,7 @@ std::string saveContainer(const std::string& sourceName, const ProgramFolders& f
     const auto output = fs.create(outputPathFor(sourceName, folders), sourceStream.get());
 
     sourceStream = fs.openRead(sourceName);
-    copyHeaderFields(*sourceStream, *output);
-
-    relayout(table);
-    writeItems(table, *output);
+    writeContainer(*sourceStream, table, *output);
     return output->path();
 }
 

@@ -1,0 +1,164 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <set>
+#include <string>
+
+#include "CodePage.h"
+
+namespace zarn {
+namespace {
+
+CodePage page(const char* name) {
+    auto codePage = CodePage::byName(name);
+    EXPECT_TRUE(codePage.has_value()) << name;
+    return codePage.value();
+}
+
+std::string allByteValues() {
+    std::string bytes;
+    for (int value = 0; value < 256; ++value) bytes.push_back(static_cast<char>(value));
+    return bytes;
+}
+
+class EveryPage : public testing::TestWithParam<const char*> {};
+
+TEST_P(EveryPage, AllByteValuesSurviveDecodeAndEncode) {
+    const CodePage codePage = page(GetParam());
+    const std::string bytes = allByteValues();
+    const QString text = codePage.decode(bytes);
+    ASSERT_EQ(text.size(), 256);
+    EXPECT_EQ(std::set<QChar>(text.begin(), text.end()).size(), 256u) << "one character a byte";
+
+    std::string encoded;
+    ASSERT_TRUE(codePage.encode(text, encoded));
+    EXPECT_EQ(encoded, bytes);
+    EXPECT_TRUE(codePage.canEncode(text));
+}
+
+TEST_P(EveryPage, ZeroByteIsAVisibleSymbol) {
+    const CodePage codePage = page(GetParam());
+    const std::string bytes("A\0B\0", 4);
+    EXPECT_EQ(codePage.decode(bytes), QString::fromUtf16(u"A\u2400B\u2400"));
+    std::string encoded;
+    ASSERT_TRUE(codePage.encode(codePage.decode(bytes), encoded));
+    EXPECT_EQ(encoded, bytes);
+}
+
+INSTANTIATE_TEST_SUITE_P(WindowsAndOthers, EveryPage,
+                         testing::Values("windows-874", "windows-1250", "windows-1251",
+                                         "windows-1252", "windows-1253", "windows-1254",
+                                         "windows-1255", "windows-1256", "windows-1257",
+                                         "windows-1258", "KOI8-R", "ISO-8859-5", "cp437"));
+
+TEST(CodePageNames, AcceptedSpellingsGiveTheWindowsName) {
+    const struct {
+        const char* given;
+        const char* name;
+    } cases[] = {
+        {"windows-1252", "windows-1252"},   {"cp1252", "windows-1252"}, {"1252", "windows-1252"},
+        {" Windows-1252 ", "windows-1252"}, {"1251", "windows-1251"},   {"874", "windows-874"},
+        {"windows-1250", "windows-1250"},
+    };
+    for (const auto& c : cases) {
+        const auto codePage = CodePage::byName(c.given);
+        ASSERT_TRUE(codePage.has_value()) << c.given;
+        EXPECT_EQ(codePage->name(), QByteArray(c.name)) << c.given;
+    }
+}
+
+TEST(CodePageNames, UnknownAndMultiByteNamesAreRefused) {
+    for (const char* name :
+         {"", "no-such-page", "12345678", "UTF-8", "windows-932", "932", "Shift_JIS", "UTF-16LE"}) {
+        EXPECT_FALSE(CodePage::byName(name).has_value()) << name;
+    }
+}
+
+TEST(CodePageDecode, PageCharactersAndUndefinedBytes) {
+    const CodePage western = page("windows-1252");
+    EXPECT_EQ(western.decode("Caf\xE9 \x80"), QString::fromUtf16(u"Café €"));
+    // Bytes without a character: the converter's C1 control in windows-1252, a private-use
+    // stand-in in windows-1253 (0xD2); both encode back to their byte.
+    EXPECT_EQ(western.decode("\x81"), QString(QChar(0x81)));
+    const CodePage greek = page("windows-1253");
+    EXPECT_EQ(greek.decode("\xD2"), QString(QChar(0xF7D2)));
+    std::string encoded;
+    ASSERT_TRUE(greek.encode(QString(QChar(0xF7D2)), encoded));
+    EXPECT_EQ(encoded, "\xD2");
+
+    EXPECT_EQ(page("windows-1251").decode("\xCF\xF0\xE8"), QString::fromUtf16(u"При"));
+    EXPECT_EQ(greek.decode("\xE1"), QString::fromUtf16(u"α"));
+    EXPECT_TRUE(western.decode("").isEmpty());
+}
+
+TEST(CodePageEncode, RefusesTheFirstCharacterThePageCannotHold) {
+    const struct {
+        const char* page;
+        const char16_t* text;
+        qsizetype badIndex;
+        const char* bytesBefore;
+    } cases[] = {
+        {"windows-1252", u"abc\u0416def", 3, "abc"},  // Cyrillic Zhe
+        {"windows-1252", u"\u0416", 0, ""},
+        {"windows-1252", u"ok \U0001F600", 3, "ok "},  // emoji: its first surrogate
+        {"windows-1252", u"\uFF21", 0, ""},            // fullwidth A, no approximation
+        {"windows-1252", u"x\uF700", 1, "x"},          // stand-in of a byte that is defined
+        {"windows-1251", u"\u0416\u00E9", 1, "\xC6"},  // é has no byte in 1251
+    };
+    for (const auto& c : cases) {
+        const CodePage codePage = page(c.page);
+        const QString text = QString::fromUtf16(c.text);
+        std::string out = "stale";
+        qsizetype badIndex = -1;
+        EXPECT_FALSE(codePage.encode(text, out, &badIndex)) << c.page;
+        EXPECT_EQ(badIndex, c.badIndex) << c.page;
+        EXPECT_EQ(out, c.bytesBefore) << c.page;
+        EXPECT_FALSE(codePage.canEncode(text)) << c.page;
+        EXPECT_FALSE(codePage.encode(text, out)) << "without an index";
+    }
+}
+
+TEST(CodePageEncode, AcceptsEverythingThePageHolds) {
+    std::string out;
+    EXPECT_TRUE(page("windows-1251").encode(QString::fromUtf16(u"Жук\n\t\"x\""), out));
+    EXPECT_EQ(out, "\xC6\xF3\xEA\n\t\"x\"");
+    EXPECT_TRUE(page("windows-1252").encode(QString(), out));
+    EXPECT_EQ(out, "");
+    EXPECT_TRUE(page("windows-1252").encode(QString(QChar(0)), out));
+    EXPECT_EQ(out, std::string(1, '\0'));
+}
+
+TEST(CodePageLocale, WindowsPageOfTheLocale) {
+    const struct {
+        const char* locale;
+        const char* page;
+    } cases[] = {
+        {"C", "windows-1252"},     {"en_US", "windows-1252"}, {"de_DE", "windows-1252"},
+        {"fr_FR", "windows-1252"}, {"ru_RU", "windows-1251"}, {"uk_UA", "windows-1251"},
+        {"bg_BG", "windows-1251"}, {"sr_RS", "windows-1251"}, {"sr_Latn_RS", "windows-1250"},
+        {"pl_PL", "windows-1250"}, {"cs_CZ", "windows-1250"}, {"hu_HU", "windows-1250"},
+        {"el_GR", "windows-1253"}, {"tr_TR", "windows-1254"}, {"he_IL", "windows-1255"},
+        {"ar_EG", "windows-1256"}, {"fa_IR", "windows-1256"}, {"lt_LT", "windows-1257"},
+        {"lv_LV", "windows-1257"}, {"et_EE", "windows-1257"}, {"vi_VN", "windows-1258"},
+        {"th_TH", "windows-874"},  {"ja_JP", "windows-1252"}, {"zh_CN", "windows-1252"},
+        {"ko_KR", "windows-1252"},
+    };
+    for (const auto& c : cases) {
+        const QByteArray name =
+            CodePage::localeDefaultNameFor(QLocale(QString::fromLatin1(c.locale)));
+        EXPECT_EQ(name, QByteArray(c.page)) << c.locale;
+        const auto codePage = CodePage::byName(name);
+        ASSERT_TRUE(codePage.has_value()) << c.locale;
+        EXPECT_EQ(codePage->name(), name) << "the default name is one byName gives back";
+    }
+}
+
+// Run by ctest with LC_ALL/LANG set and the page expected for them.
+TEST(LocaleFromEnvironment, FollowsLangAndLcAll) {
+    const char* expected = std::getenv("ZARN_EXPECTED_CODEPAGE");
+    if (expected == nullptr) GTEST_SKIP() << "run by ctest with a locale in the environment";
+    EXPECT_EQ(CodePage::localeDefaultName(), QByteArray(expected));
+}
+
+}  // namespace
+}  // namespace zarn

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "FileSystem.h"
+
+namespace zarn::test {
+
+// The real file system with faults injected on request: a full disk after some bytes, short
+// reads, failing opens and creates, or a file too large for memory. Counts every call so that
+// a test can make each one fail in turn.
+class FaultyFileSystem final : public FileSystem {
+public:
+    enum class Op { Open, Create, Read, Write };
+
+    // The n-th call (1-based) of `op` fails: opens and creates with `errnoValue`, reads as a
+    // short read (or an I/O error when ioError), writes as a full disk (half the bytes land).
+    void failNth(Op op, int n, int errnoValue = 0, bool ioError = false);
+    // Every write fails once this many bytes in total have been written (what fits lands).
+    void limitDiskSpace(std::int64_t bytes) { diskSpace_ = bytes; }
+    // Files opened for reading report this size (to test a container too large for memory).
+    void reportSize(std::int64_t bytes) { reportedSize_ = bytes; }
+
+    int calls(Op op) const { return calls_[static_cast<int>(op)]; }
+
+    std::unique_ptr<InputFile> openRead(const std::string& path) override;
+    std::unique_ptr<OutputFile> create(const std::string& path,
+                                       const InputFile* heldSource) override;
+    bool isFile(const std::string& path) override;
+
+    // Used by the wrapped files.
+    bool shouldFail(Op op);
+    int failErrno() const { return failErrno_; }
+    bool ioError() const { return ioError_; }
+    std::int64_t& diskSpace() { return diskSpace_; }
+    std::int64_t reportedSize() const { return reportedSize_; }
+
+private:
+    FileSystem& real_ = systemFileSystem();
+    int calls_[4] = {0, 0, 0, 0};
+    Op failOp_ = Op::Open;
+    int failAt_ = 0;
+    int failErrno_ = 0;
+    bool ioError_ = false;
+    std::int64_t diskSpace_ = -1;
+    std::int64_t reportedSize_ = -1;
+};
+
+}  // namespace zarn::test

@@ -1,0 +1,277 @@
+#include <gtest/gtest.h>
+
+#include <cerrno>
+
+#include "FaultyFileSystem.h"
+#include "Fixtures.h"
+#include "ResError.h"
+
+namespace zarn::test {
+namespace {
+
+class OpenCommand : public ::testing::Test {
+protected:
+    // Runs the Open command and returns its error message ("" when it completed).
+    std::string open(const std::string& path, FileSystem& fs = systemFileSystem()) {
+        try {
+            openContainer(path, program.folders(), table, trace, source, fs);
+            return "";
+        } catch (const ResError& error) {
+            return error.what();
+        }
+    }
+
+    ProgramFolder program;
+    ItemTable table;
+    std::string trace;
+    SourceHandle source;
+};
+
+TEST_F(OpenCommand, ListsRowsTraceAndTextsOfTheDataStart22Example) {
+    // Entries 0, 4, 9, 15: items "abc", "defg", "hijkl", each zero-terminated.
+    const auto path = program.put("gametext.res", containerBytes(0x0201, 22, {0, 4, 9, 15},
+                                                                 std::string("abc\0defg\0hijkl\0", 15)));
+    ASSERT_EQ(open(path), "");
+
+    EXPECT_TRUE(table.headerLabelled);
+    EXPECT_EQ(table.rowCount(), 4);
+    EXPECT_EQ(numbersOf(table), (std::vector<RowNumbers>{{0, 22, 22, 4}, {1, 4, 26, 5}, {2, 9, 31, 6}}));
+    EXPECT_EQ(textsOf(table), (std::vector<std::string>{"abc", "defg", "hijkl"}));
+    EXPECT_EQ(trace,
+              "TypeCode: 513\n"
+              "Total Items: 4\n"
+              "First Item Pos: 22\n"
+              "Next Item: Offset: 4 Pos: 26\n"
+              "Next Item: Offset: 9 Pos: 31\n"
+              "Next Item: Offset: 15 Pos: 37\n");
+    ASSERT_NE(source, nullptr);
+    EXPECT_EQ(source->path(), path);
+    EXPECT_EQ(readFile(program.exportPath("0001.txt")), std::string("defg\0", 5));
+}
+
+TEST_F(OpenCommand, TextsAreTheItemBytesLessTheLastByte) {
+    struct Case {
+        std::string item;
+        std::string text;
+    };
+    const Case cases[] = {
+        {std::string("Hello\0", 6), "Hello"},
+        {"Hello", "Hell"},                                  // no terminator: loses a letter
+        {std::string("a\0b\0", 4), std::string("a\0b", 3)},  // inner zero bytes stay
+        {std::string("\0", 1), ""},
+        {"", ""},                                           // Size 0
+        {std::string("\xFF\x81\x00\x7F\0", 5), std::string("\xFF\x81\x00\x7F", 4)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const auto path = program.put("text.res",
+                                      containerBytes(1, 14, {0, static_cast<std::int32_t>(c.item.size())}, c.item));
+        ASSERT_EQ(open(path), "");
+        EXPECT_EQ(textsOf(table), std::vector<std::string>{c.text});
+        EXPECT_EQ(readFile(program.exportPath("0000.txt")), c.item);
+    }
+}
+
+TEST_F(OpenCommand, ItemCountEdgeCases) {
+    struct Case {
+        const char* what;
+        std::string bytes;
+        std::vector<RowNumbers> rows;
+    };
+    const Case cases[] = {
+        {"data start 10: no items", containerBytes(7, 10, {0}, ""), {}},
+        {"data start 13: no items", containerBytes(7, 13, {0}, "abc"), {}},
+        {"data start below 10", containerBytes(7, 3, {0}, ""), {}},
+        {"data start 14: one item", containerBytes(7, 14, {0, 2}, std::string("A\0", 2)),
+         {{0, 14, 14, 2}}},
+        // 16 is not 10 + 4: the entry after the end entry is taken as item bytes.
+        {"data start 16: one item from byte 16", containerBytes(7, 16, {0, 3}, std::string("xyB\0\0", 5)),
+         {{0, 16, 16, 3}}},
+        {"entry 0 not zero", containerBytes(7, 18, {99, 2, 5}, std::string("A\0BC\0", 5)),
+         {{0, 18, 18, 2}, {1, 2, 20, 3}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(open(program.put("sometext.res", c.bytes)), "");
+        EXPECT_EQ(table.rowCount(), 1 + static_cast<int>(c.rows.size()));
+        EXPECT_EQ(numbersOf(table), c.rows);
+    }
+}
+
+TEST_F(OpenCommand, PositionsAndSizesWrapAround) {
+    // Entries make positions wrap past 2^31 and sizes go negative; the rows are listed before
+    // the export of the first item finds it runs past the end of the file.
+    const auto bytes = containerBytes(1, 18, {0, INT32_MAX, 4}, std::string("abcd\0", 5));
+    EXPECT_EQ(open(program.put("gamepic.res", bytes)), "Stream read error");
+    EXPECT_EQ(numbersOf(table),
+              (std::vector<RowNumbers>{{0, 18, 18, INT32_MAX}, {1, INT32_MAX, INT32_MIN + 17, 4 - INT32_MAX}}));
+}
+
+TEST_F(OpenCommand, ImageContainerListsRowsWithoutTexts) {
+    const std::string item(1000, '\x42');
+    const auto path = program.put("gamepic.res", containerBytes(2, 18, {0, 1000, 1001}, item + "Z"));
+    ASSERT_EQ(open(path), "");
+    EXPECT_EQ(textsOf(table), (std::vector<std::string>{"", ""}));
+    EXPECT_EQ(readFile(program.exportPath("0000.pcx")), item + program.palette());
+    EXPECT_FALSE(std::filesystem::exists(program.exportPath("0001.pcx")));  // Size 1
+}
+
+TEST_F(OpenCommand, SecondOpenReplacesEverything) {
+    ASSERT_EQ(open(program.put("a/firsttext.res", textContainer({"one", "two", "three"}))), "");
+    const std::string second = program.put("b/secondtext.res", textContainer({"uno"}, 9));
+    ASSERT_EQ(open(second), "");
+    EXPECT_EQ(numbersOf(table), (std::vector<RowNumbers>{{0, 14, 14, 4}}));
+    EXPECT_EQ(textsOf(table), std::vector<std::string>{"uno"});
+    EXPECT_EQ(trace, "TypeCode: 9\nTotal Items: 2\nFirst Item Pos: 14\nNext Item: Offset: 4 Pos: 18\n");
+    EXPECT_EQ(source->path(), second);
+    // Higher-numbered exports of the first container stay.
+    EXPECT_EQ(readFile(program.exportPath("0000.txt")), std::string("uno\0", 4));
+    EXPECT_EQ(readFile(program.exportPath("0002.txt")), std::string("three\0", 6));
+}
+
+// What each failure leaves behind: the message, the rows, the trace and the held source.
+TEST_F(OpenCommand, FailuresKeepWhatTheCommandHadDone) {
+    const std::string good = program.put("goodtext.res", textContainer({"keep", "these", "rows"}));
+    struct Case {
+        const char* what;
+        std::string bytes;
+        std::string trace;                // after the failure ("old" = untouched)
+        std::vector<RowNumbers> numbers;  // number cells after the failure
+        std::vector<bool> hasSize;
+    };
+    const std::string old = "old";
+    const Case cases[] = {
+        {"one byte", "\x01", old, {{0, 22, 22, 5}, {1, 5, 27, 6}, {2, 11, 33, 5}}, {true, true, true}},
+        {"no data start", containerBytes(3, 0, {}, "").substr(0, 4), "TypeCode: 3\n",
+         {{0, 22, 22, 5}, {1, 5, 27, 6}, {2, 11, 33, 5}}, {true, true, true}},
+        {"no entry 0", containerBytes(3, 14, {}, "").substr(0, 8),
+         "TypeCode: 3\nTotal Items: 2\nFirst Item Pos: 14\n",
+         {{0, 14, 14, 0}, {1, 5, 27, 6}, {2, 11, 33, 5}}, {false, true, true}},
+        {"entries missing", containerBytes(3, 30, {0, 4}, "abc"),
+         "TypeCode: 3\nTotal Items: 6\nFirst Item Pos: 30\n",
+         {{0, 30, 30, 0}, {1, 5, 27, 6}, {2, 11, 33, 5}}, {false, true, true}},
+        {"hostile data start", containerBytes(3, INT32_MAX, {0}, ""),
+         "TypeCode: 3\nTotal Items: 536870910\nFirst Item Pos: 2147483647\n",
+         {{0, INT32_MAX, INT32_MAX, 0}, {1, 5, 27, 6}, {2, 11, 33, 5}}, {false, true, true}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(open(good), "");
+        trace = "old";
+        const std::string bad = program.put("badtext.res", c.bytes);
+        EXPECT_EQ(open(bad), "Stream read error");
+        EXPECT_EQ(source->path(), bad);
+        EXPECT_EQ(trace, c.trace);
+        EXPECT_EQ(numbersOf(table), c.numbers);
+        for (std::size_t r = 0; r < c.hasSize.size(); ++r) {
+            EXPECT_EQ(table.rows[r].has(ItemRow::SizeCell), c.hasSize[r]) << "row " << r + 1;
+        }
+        EXPECT_EQ(readFile(bad), c.bytes);
+    }
+}
+
+TEST_F(OpenCommand, AFileThatCannotBeOpenedKeepsTheHeldSource) {
+    const std::string good = program.put("goodtext.res", textContainer({"x"}));
+    ASSERT_EQ(open(good), "");
+    InputFile* held = source.get();
+    table.headerLabelled = false;
+
+    const std::string missing = (program.root() / "nothere.res").string();
+    EXPECT_EQ(open(missing), "Cannot open file \"" + missing + "\". No such file or directory");
+    EXPECT_EQ(source.get(), held);
+    EXPECT_TRUE(table.headerLabelled);  // set before the file is opened
+    EXPECT_EQ(textsOf(table), std::vector<std::string>{"x"});
+
+    const std::string folder = (program.root() / "dat").string();
+    EXPECT_EQ(open(folder), "Cannot open file \"" + folder + "\". Is a directory");
+    EXPECT_EQ(source.get(), held);
+}
+
+TEST_F(OpenCommand, AContainerTooLargeForMemoryIsRefused) {
+    FaultyFileSystem fs;
+    fs.reportSize(std::int64_t{1} << 62);
+    const std::string path = program.put("hugetext.res", textContainer({"x"}));
+    trace = "old";
+    EXPECT_EQ(open(path, fs), "Out of memory");
+    EXPECT_EQ(source->path(), path);
+    EXPECT_EQ(trace, "old");
+    EXPECT_TRUE(table.headerLabelled);
+}
+
+TEST_F(OpenCommand, AnItemPastTheEndStopsTheExportsAndTextsAtItsRow) {
+    // Item 1 claims 100 bytes; the file ends after 6.
+    const auto bytes = containerBytes(1, 22, {0, 3, 103, 106}, std::string("ab\0cd\0", 6));
+    const int descriptors = openDescriptorCount();
+    EXPECT_EQ(open(program.put("shorttext.res", bytes)), "Stream read error");
+    EXPECT_EQ(textsOf(table), (std::vector<std::string>{"ab", "", ""}));
+    EXPECT_EQ(readFile(program.exportPath("0000.txt")), std::string("ab\0", 3));
+    EXPECT_EQ(readFile(program.exportPath("0001.txt")), "");
+    EXPECT_FALSE(std::filesystem::exists(program.exportPath("0002.txt")));
+    EXPECT_EQ(openDescriptorCount(), descriptors + 1);  // only the held source stays open
+}
+
+TEST_F(OpenCommand, ExportFailuresEndTheCommandAtTheirRow) {
+    const std::string path = program.put("sometext.res", textContainer({"a", "b", "c"}));
+    struct Case {
+        const char* what;
+        FaultyFileSystem::Op op;
+        int nth;
+        int err;
+        std::string message;
+        std::vector<std::string> texts;
+    };
+    const std::string exportPath = program.exportPath("0001.txt").string();
+    const Case cases[] = {
+        {"create fails", FaultyFileSystem::Op::Create, 2, EACCES,
+         "Cannot create file \"" + exportPath + "\". Permission denied", {"a", "", ""}},
+        {"disk full", FaultyFileSystem::Op::Write, 3, 0, "Stream write error", {"a", "b", ""}},
+        {"short read", FaultyFileSystem::Op::Read, 3, 0, "Stream read error", {"a", "", ""}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        FaultyFileSystem fs;
+        fs.failNth(c.op, c.nth, c.err);
+        EXPECT_EQ(open(path, fs), c.message);
+        EXPECT_EQ(textsOf(table), c.texts);
+        EXPECT_EQ(readFile(path), textContainer({"a", "b", "c"}));
+    }
+}
+
+// Reading without the export must list, fill and fail exactly like the Open command.
+TEST_F(OpenCommand, ReadingWithoutExportAgreesWithOpen) {
+    const struct {
+        const char* name;
+        std::string bytes;
+    } cases[] = {
+        {"welltext.res", textContainer({"Hello", "", std::string("a\0b", 3)})},
+        {"pasttext.res", containerBytes(1, 22, {0, 3, 103, 106}, std::string("ab\0cd\0", 6))},
+        {"negtext.res", containerBytes(1, 18, {0, 4, 2}, std::string("abcdef", 6))},
+        {"emptyattext.res", containerBytes(1, 18, {0, 2, 2}, "ab")},  // Size 0 at the very end
+        {"beyondtext.res", containerBytes(1, 18, {0, 90, 90}, "ab")},  // Size 0 past the end
+        {"somepic.res", containerBytes(1, 22, {0, 1, 1, 40}, "abcdef")},
+        {"shortpic.res", containerBytes(1, 18, {0, 2, 1}, "abc")},
+        {"cuttext.res", containerBytes(1, 30, {0, 1}, "")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = program.put(c.name, c.bytes);
+        table = ItemTable{};
+        const std::string openError = open(path);
+
+        ItemTable readTable;
+        std::string readTrace;
+        std::string readError;
+        try {
+            readContainer(*systemFileSystem().openRead(path), kindOfFileName(path), readTable, readTrace);
+        } catch (const ResError& error) {
+            readError = error.what();
+        }
+        EXPECT_EQ(readError, openError);
+        EXPECT_EQ(numbersOf(readTable), numbersOf(table));
+        EXPECT_EQ(textsOf(readTable), textsOf(table));
+        EXPECT_EQ(readTrace, trace);
+    }
+}
+
+}  // namespace
+}  // namespace zarn::test

@@ -1,0 +1,209 @@
+#include <gtest/gtest.h>
+
+#include <cerrno>
+
+#include "ContainerSteps.h"
+#include "FaultyFileSystem.h"
+#include "Fixtures.h"
+#include "ResError.h"
+
+namespace zarn::test {
+namespace {
+
+class SaveCommand : public ::testing::Test {
+protected:
+    std::string open(const std::string& path) {
+        openContainer(path, program.folders(), table, trace, source);
+        return path;
+    }
+
+    // Runs the Save command; returns the output path, or the error message prefixed by "!".
+    std::string save(const std::string& sourceName, FileSystem& fs = systemFileSystem()) {
+        try {
+            return saveContainer(sourceName, program.folders(), table, source, fs);
+        } catch (const ResError& error) {
+            return std::string("!") + error.what();
+        }
+    }
+
+    ProgramFolder program;
+    ItemTable table;
+    std::string trace;
+    SourceHandle source;
+};
+
+TEST_F(SaveCommand, UnchangedContainersComeBackByteForByte) {
+    const std::vector<std::vector<std::string>> containers = {
+        {"Hello", "World", ""},
+        {std::string("\x01\xFF\x80", 3), std::string("in\0ner", 6), "x"},
+        {"only one"},
+    };
+    for (const auto& texts : containers) {
+        const std::string original = textContainer(texts, 0xBEEF);
+        // Bytes after the last item are not carried over; one zero byte ends the file.
+        const std::string path = open(program.put("in/gametext.res", original + "trailing"));
+        const std::string output = save(path);
+        EXPECT_EQ(output, program.exportPath("gametext.res").string());
+        EXPECT_EQ(readFile(output), original + '\0');
+        EXPECT_EQ(readFile(path), original + "trailing");
+    }
+}
+
+TEST_F(SaveCommand, EditedTextsMoveTheItemsAfterThem) {
+    const std::string path = open(program.put("gametext.res", textContainer({"Hello", "ab", "cdef"})));
+    EXPECT_EQ(numbersOf(table), (std::vector<RowNumbers>{{0, 22, 22, 6}, {1, 6, 28, 3}, {2, 9, 31, 5}}));
+    table.rows[0].text = "Hi";
+    ASSERT_EQ(save(path), program.exportPath("gametext.res").string());
+
+    EXPECT_EQ(numbersOf(table), (std::vector<RowNumbers>{{0, 22, 22, 3}, {1, 3, 25, 3}, {2, 6, 28, 5}}));
+    EXPECT_EQ(textsOf(table), (std::vector<std::string>{std::string("Hi\0", 3), std::string("ab\0", 3),
+                                                        std::string("cdef\0", 5)}));
+    EXPECT_EQ(readFile(program.exportPath("gametext.res")), textContainer({"Hi", "ab", "cdef"}) + '\0');
+
+    // A longer text grows its item; the header keeps its length.
+    const std::string longer = open(path);
+    table.rows[1].text = "a much longer text";
+    save(longer);
+    EXPECT_EQ(readFile(program.exportPath("gametext.res")),
+              textContainer({"Hello", "a much longer text", "cdef"}) + '\0');
+}
+
+TEST_F(SaveCommand, WrittenFormEdgeCases) {
+    struct Case {
+        const char* what;
+        const char* name;
+        std::string source;
+        std::string written;
+    };
+    const Case cases[] = {
+        {"one item: the end entry only", "onetext.res", textContainer({"abc"}),
+         containerBytes(513, 14, {0, 4}, std::string("abc\0\0", 5))},
+        {"image items become single zero bytes", "gamepic.res",
+         containerBytes(1, 18, {0, 1, 2}, "PQ"), containerBytes(1, 18, {0, 1, 2}, std::string(3, '\0'))},
+        {"data start 16 stays in the header", "oddtext.res",
+         containerBytes(2, 16, {0, 3}, std::string("..ab\0", 5)),
+         containerBytes(2, 16, {0, 3}, std::string("ab\0\0", 4))},
+        {"entry 0 copied unchanged", "zerotext.res", containerBytes(3, 14, {77, 2}, std::string("q\0", 2)),
+         containerBytes(3, 14, {77, 2}, std::string("q\0\0", 3))},
+        {"no items: header and a zero byte", "emptytext.res", containerBytes(4, 10, {5}, "rest"),
+         containerBytes(4, 10, {5}, std::string(1, '\0'))},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = open(program.put(std::string("in/") + c.name, c.source));
+        ASSERT_EQ(save(path), program.exportPath(c.name).string());
+        EXPECT_EQ(readFile(program.exportPath(c.name)), c.written);
+        EXPECT_EQ(readFile(path), c.source);
+    }
+}
+
+TEST_F(SaveCommand, OffsetsWrapAround) {
+    // Sizes are byte counts; offsets that pass 2^31 wrap instead of failing.
+    table.rows = {ItemRow{0, 14, 2147483600, 0, 0xF, "abc"}, ItemRow{1, 0, 0, 0, 0xF, std::string(60, 'x')}};
+    relayout(table);
+    EXPECT_EQ(numbersOf(table), (std::vector<RowNumbers>{{0, 14, 2147483600, 4}, {1, 4, 2147483604, 61}}));
+    table.rows[0].position = INT32_MAX;
+    table.textsTerminated = false;
+    table.rows[0].text = "abc";
+    table.rows[1].text = "";
+    relayout(table);
+    EXPECT_EQ(table.rows[1].position, INT32_MIN + 3);
+}
+
+TEST_F(SaveCommand, NoFileUnderTheNameIsANoticeAndChangesNothing) {
+    const std::string path = open(program.put("gametext.res", textContainer({"a"})));
+    const InputFile* held = source.get();
+    for (const std::string& name : {(program.root() / "gone.res").string(), program.root().string()}) {
+        EXPECT_EQ(save(name), "!Silly Person, you must open as RES file first");
+        EXPECT_EQ(textsOf(table), std::vector<std::string>{"a"});
+        EXPECT_EQ(source.get(), held);
+    }
+    EXPECT_FALSE(std::filesystem::exists(program.exportPath("gone.res")));
+    EXPECT_THROW(saveContainer("/no/such.res", program.folders(), table, source), NoSourceFile);
+}
+
+TEST_F(SaveCommand, TheHeldSourceIsNeverTheOutput) {
+    // Chosen inside the export folder: the output name is the source itself.
+    const std::string original = textContainer({"keep me"});
+    const std::string path = open(program.put("dat/gametext.res", original));
+    const InputFile* held = source.get();
+    EXPECT_EQ(save(path), "!Cannot create file \"" + path + "\". Device or resource busy");
+    EXPECT_EQ(readFile(path), original);
+    EXPECT_EQ(source.get(), held);
+    EXPECT_EQ(textsOf(table), std::vector<std::string>{"keep me"});
+
+    // The same file under another name is refused too.
+    const std::string link = (program.root() / "linktext.res").string();
+    std::filesystem::create_hard_link(path, link);
+    std::filesystem::rename(path, program.exportPath("linktext.res"));
+    EXPECT_EQ(save(link), "!Cannot create file \"" + program.exportPath("linktext.res").string() +
+                              "\". Device or resource busy");
+    EXPECT_EQ(readFile(link), original);
+}
+
+TEST_F(SaveCommand, FailuresBeforeTheRelayoutLeaveTheTableAsItWas) {
+    const std::string original = textContainer({"abc", "de"});
+    const std::string path = open(program.put("gametext.res", original));
+    const std::string output = program.exportPath("gametext.res").string();
+    const auto before = numbersOf(table);
+
+    // The export folder is gone.
+    std::filesystem::rename(program.root() / "dat", program.root() / "moved");
+    EXPECT_EQ(save(path), "!Cannot create file \"" + output + "\". No such file or directory");
+    std::filesystem::rename(program.root() / "moved", program.root() / "dat");
+
+    // The source cannot be opened again: the output was created and stays empty.
+    InputFile* held = source.get();
+    FaultyFileSystem cannotOpen;
+    cannotOpen.failNth(FaultyFileSystem::Op::Open, 1, EACCES);
+    EXPECT_EQ(save(path, cannotOpen), "!Cannot open file \"" + path + "\". Permission denied");
+    EXPECT_EQ(readFile(output), "");
+    EXPECT_EQ(source.get(), held);
+
+    // The source shrank below 10 bytes: the whole fields read before the short one are written.
+    source.reset();
+    writeFile(path, original.substr(0, 8));
+    EXPECT_EQ(save(path), "!Stream read error");
+    EXPECT_EQ(readFile(output), original.substr(0, 6));
+    EXPECT_EQ(source->path(), path);
+
+    EXPECT_EQ(numbersOf(table), before);
+    EXPECT_EQ(textsOf(table), (std::vector<std::string>{"abc", "de"}));
+    EXPECT_FALSE(table.textsTerminated);
+}
+
+TEST_F(SaveCommand, AFullDiskKeepsTheNewLayoutAndARetryAddsNoSecondZero) {
+    const std::string original = textContainer({"Hello", "World"});
+    const std::string path = open(program.put("gametext.res", original));
+    table.rows[0].text = "Hi";
+    const std::string output = program.exportPath("gametext.res").string();
+    const std::string expected = textContainer({"Hi", "World"}) + '\0';
+
+    // Full inside the header copy: the table is untouched.
+    FaultyFileSystem headerFull;
+    headerFull.limitDiskSpace(4);
+    EXPECT_EQ(save(path, headerFull), "!Stream write error");
+    EXPECT_EQ(readFile(output), expected.substr(0, 4));  // what fitted stays
+    EXPECT_EQ(textsOf(table), (std::vector<std::string>{"Hi", "World"}));
+    EXPECT_FALSE(table.textsTerminated);
+
+    // Full later: the table shows the new layout and every text ends in its zero byte,
+    // however often the Save is retried.
+    for (const std::int64_t space : {std::int64_t{12}, std::int64_t{20}, std::int64_t{12}}) {
+        SCOPED_TRACE(space);
+        FaultyFileSystem fullDisk;
+        fullDisk.limitDiskSpace(space);
+        const int descriptors = openDescriptorCount();
+        EXPECT_EQ(save(path, fullDisk), "!Stream write error");
+        EXPECT_EQ(openDescriptorCount(), descriptors);
+        EXPECT_EQ(readFile(output), expected.substr(0, static_cast<std::size_t>(space)));
+        EXPECT_EQ(textsOf(table), (std::vector<std::string>{std::string("Hi\0", 3), std::string("World\0", 6)}));
+        EXPECT_EQ(numbersOf(table), (std::vector<RowNumbers>{{0, 18, 18, 3}, {1, 3, 21, 6}}));
+    }
+    EXPECT_EQ(save(path), output);
+    EXPECT_EQ(readFile(output), expected);
+    EXPECT_EQ(readFile(path), original);
+}
+
+}  // namespace
+}  // namespace zarn::test
