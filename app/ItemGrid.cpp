@@ -4,6 +4,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QPainter>
 #include <QScrollBar>
 #include <QValidator>
 
@@ -28,6 +29,18 @@ public:
 
 private:
     const CodePage& m_codePage;
+};
+
+// Fixed cells are drawn on the button-face colour, like the header row.
+class FixedCellDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override {
+        painter->fillRect(option.rect, option.palette.button());
+        QStyledItemDelegate::paint(painter, option, index);
+    }
 };
 
 void useFixedRows(QHeaderView* rows) {
@@ -78,9 +91,7 @@ ItemGrid::ItemGrid(QWidget* parent) : QTableView(parent), m_fixedColumns(new QTa
     m_fixedColumns->setCornerButtonEnabled(false);
     useFixedRows(m_fixedColumns->verticalHeader());
     useHeaderRow(m_fixedColumns->horizontalHeader());
-    QPalette fixedPalette = m_fixedColumns->palette();
-    fixedPalette.setColor(QPalette::Base, fixedPalette.color(QPalette::Button));
-    m_fixedColumns->setPalette(fixedPalette);
+    m_fixedColumns->setItemDelegate(new FixedCellDelegate(m_fixedColumns));
     m_fixedColumns->viewport()->installEventFilter(this);
     viewport()->stackUnder(m_fixedColumns);
 
