@@ -8,13 +8,13 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QMessageBox>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
 
 #include "Anchors.h"
 #include "ItemGrid.h"
 #include "ItemTableModel.h"
+#include "LogMemo.h"
 #include "Messages.h"
 #include "OpenFolder.h"
 #include "ResError.h"
@@ -85,7 +85,7 @@ TForm1::TForm1(const QString& programFolder, const QString& versionFile, QWidget
     PageControl1->setTabVisible(0, false);  // the log is never reached by the user
     PageControl1->setCurrentWidget(TabSheet2);
 
-    Memo1 = new QPlainTextEdit(TabSheet1);
+    Memo1 = new zarn::LogMemo(m_trace, TabSheet1);
     Memo1->setObjectName(QStringLiteral("Memo1"));
     Memo1->setReadOnly(true);
     Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
@@ -177,12 +177,6 @@ bool TForm1::runOpenDialog() {
     return true;
 }
 
-void TForm1::showTrace() {
-    QString text = QString::fromLatin1(m_trace.data(), static_cast<qsizetype>(m_trace.size()));
-    if (text.endsWith(u'\n')) text.chop(1);
-    if (text != Memo1->toPlainText()) Memo1->setPlainText(text);
-}
-
 void TForm1::btnOpenResClick() {
     try {
         if (!runOpenDialog()) {
@@ -197,14 +191,14 @@ void TForm1::btnOpenResClick() {
                                 SourceStream);
         } catch (...) {
             m_model->endCommand();
-            showTrace();
+            Memo1->traceChanged();
             // The table may now mix rows of two containers: saving them would write a corrupt
             // container.
             btnSaveRes->setEnabled(false);
             throw;
         }
         m_model->endCommand();
-        showTrace();
+        Memo1->traceChanged();
         zarn::showNotice(QStringLiteral("Done"));
         btnSaveRes->setEnabled(true);
     } catch (...) {

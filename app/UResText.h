@@ -10,12 +10,12 @@
 #include "ItemTable.h"
 
 class QFileDialog;
-class QPlainTextEdit;
 class QPushButton;
 class QTabWidget;
 
 namespace zarn {
 class ItemGrid;
+class LogMemo;
 class ItemTableModel;
 }  // namespace zarn
 
@@ -37,7 +37,7 @@ public:
     QPushButton* btnOpenRes;
     QTabWidget* PageControl1;
     QWidget* TabSheet1;
-    QPlainTextEdit* Memo1;
+    zarn::LogMemo* Memo1;
     QWidget* TabSheet2;
     zarn::ItemGrid* SG1;
     QPushButton* btnSaveRes;
@@ -61,7 +61,6 @@ private:
     QString GetVersionText() const;
 
     bool runOpenDialog();
-    void showTrace();
 
     const QString m_versionFile;
     const zarn::ProgramFolders m_folders;

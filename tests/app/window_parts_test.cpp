@@ -6,6 +6,7 @@
 #include "CodePage.h"
 #include "ItemTable.h"
 #include "ItemTableModel.h"
+#include "LogMemo.h"
 #include "Messages.h"
 #include "OpenFolder.h"
 #include "TestFiles.h"
@@ -154,6 +155,19 @@ private Q_SLOTS:
         QVERIFY(QFile::link(drive, prefix + QStringLiteral("/dosdevices/e:")));
         QCOMPARE(zarn::initialOpenFolder(lastFile, home, prefix),
                  QFileInfo(drive + QStringLiteral("/Games/Quellmark/DAT2")).canonicalFilePath());
+    }
+
+    void logIsBuiltWhenShown() {
+        std::string trace = "TypeCode: 1\nTotal Items: 2\n";
+        zarn::LogMemo log(trace);
+        log.traceChanged();
+        QCOMPARE(log.text(), QStringLiteral("TypeCode: 1\nTotal Items: 2"));
+        QCOMPARE(log.document()->blockCount(), 1);  // hidden: no document built yet
+        log.show();
+        QCOMPARE(log.toPlainText(), log.text());
+        trace += "First Item Pos: 14\n";  // shown: the next change is shown at once
+        log.traceChanged();
+        QCOMPARE(log.toPlainText(), QStringLiteral("TypeCode: 1\nTotal Items: 2\nFirst Item Pos: 14"));
     }
 
     void modelRoundTripOfAllBytes() {

@@ -17,6 +17,7 @@
 #include "DialogScript.h"
 #include "ItemGrid.h"
 #include "ItemTableModel.h"
+#include "LogMemo.h"
 #include "Messages.h"
 #include "TestFiles.h"
 #include "UResText.h"
@@ -125,7 +126,7 @@ private Q_SLOTS:
         QCOMPARE(form->PageControl1->tabText(1), QStringLiteral("List It"));
         QCOMPARE(form->PageControl1->currentWidget(), form->TabSheet2);
         QVERIFY(form->Memo1->isReadOnly());
-        QVERIFY(form->Memo1->toPlainText().isEmpty());
+        QVERIFY(form->Memo1->text().isEmpty());
 
         // The table: a blank header row and one empty row; five columns of the design widths.
         QCOMPARE(headerLabels(*form), QStringList(5, QString()));
@@ -221,7 +222,7 @@ private Q_SLOTS:
         QCOMPARE(numberCells(*form, 0), QStringList({"0", "34", "34", "6"}));
         QCOMPARE(numberCells(*form, 4), QStringList({"4", "31", "65", "6"}));
         QCOMPARE(cell(*form, 2, 4), QStringLiteral("Open the gate"));
-        QCOMPARE(form->Memo1->toPlainText(),
+        QCOMPARE(form->Memo1->text(),
                  QStringLiteral("TypeCode: 1\nTotal Items: 7\nFirst Item Pos: 34\n"
                                 "Next Item: Offset: 6 Pos: 40\nNext Item: Offset: 12 Pos: 46\n"
                                 "Next Item: Offset: 26 Pos: 60\nNext Item: Offset: 31 Pos: 65\n"
@@ -333,7 +334,7 @@ private Q_SLOTS:
         BoxSeen done;
         CLICK_AND_ANSWER(form->btnOpenRes, DialogScript::chooseFile(first), DialogScript::readBox(&done));
         QVERIFY(form->btnSaveRes->isEnabled());
-        const QString firstLog = form->Memo1->toPlainText();
+        const QString firstLog = form->Memo1->text();
 
         BoxSeen box;
         const QString second = folders.source(QStringLiteral("secondtext.res"));
@@ -352,19 +353,19 @@ private Q_SLOTS:
             QCOMPARE(form->itemModel()->rowCount(), 3);  // listed, but no text filled
             QCOMPARE(numberCells(*form, 2), QStringList({"2", "8", "30", "6"}));
             QCOMPARE(cell(*form, 0, 4), QString());
-            QVERIFY(form->Memo1->toPlainText().startsWith("TypeCode: 1\nTotal Items: 4\n"));
+            QVERIFY(form->Memo1->text().startsWith("TypeCode: 1\nTotal Items: 4\n"));
             QVERIFY(!form->btnSaveRes->isEnabled());
         } else if (kind == "missingFile") {
             openSecond();
             QCOMPARE(box.text, "Cannot open file \"" + second + "\". No such file or directory.");
             QCOMPARE(cell(*form, 1, 4), QStringLiteral("Beta"));
-            QCOMPARE(form->Memo1->toPlainText(), firstLog);
+            QCOMPARE(form->Memo1->text(), firstLog);
             QVERIFY(!form->btnSaveRes->isEnabled());
         } else if (kind == "shortFile") {
             QVERIFY(writeFile(second, QByteArray("\x01", 1)));
             openSecond();
             QCOMPARE(box.text, QStringLiteral("Stream read error."));
-            QCOMPARE(form->Memo1->toPlainText(), firstLog);  // a 1-byte file leaves the log
+            QCOMPARE(form->Memo1->text(), firstLog);  // a 1-byte file leaves the log
             QCOMPARE(cell(*form, 1, 4), QStringLiteral("Beta"));
             QVERIFY(!form->btnSaveRes->isEnabled());
         } else if (kind == "itemPastEnd") {
@@ -376,7 +377,7 @@ private Q_SLOTS:
             QCOMPARE(form->itemModel()->rowCount(), 3);
             QCOMPARE(cell(*form, 1, 4), QStringLiteral("Two"));
             QCOMPARE(cell(*form, 2, 4), QString());
-            QVERIFY(form->Memo1->toPlainText().endsWith("Next Item: Offset: 14 Pos: 36"));
+            QVERIFY(form->Memo1->text().endsWith("Next Item: Offset: 14 Pos: 36"));
             QVERIFY(!form->btnSaveRes->isEnabled());
         } else if (kind == "outputBlocked") {
             QVERIFY(QDir().mkpath(folders.exportFolder + "/firsttext.res"));
@@ -398,7 +399,7 @@ private Q_SLOTS:
             QCOMPARE(box.text, QStringLiteral("Failed to find a res file"));
             QCOMPARE(box.icon, QMessageBox::NoIcon);
             QCOMPARE(cell(*form, 1, 4), QStringLiteral("Beta"));
-            QCOMPARE(form->Memo1->toPlainText(), firstLog);
+            QCOMPARE(form->Memo1->text(), firstLog);
             QVERIFY(form->btnSaveRes->isEnabled());
         }
         QCOMPARE(box.title, kTitle);
