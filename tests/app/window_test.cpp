@@ -3,6 +3,7 @@
 #include <QFileDialog>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QPushButton>
@@ -190,7 +191,18 @@ private Q_SLOTS:
         const QRect before = fixed->geometry();
         QCOMPARE(before.width(), 4 * 48);
 
-        form->SG1->setColumnWidth(4, 3000);  // the user dragged the text column wider
+        // The user drags the text column's right-hand divider in the header row.
+        QHeaderView* header = form->SG1->horizontalHeader();
+        const int divider = header->sectionViewportPosition(4) + header->sectionSize(4) - 1;
+        QTest::mousePress(header->viewport(), Qt::LeftButton, {}, QPoint(divider, 8));
+        QMouseEvent drag(QEvent::MouseMove, QPointF(divider + 100, 8),
+                         header->viewport()->mapToGlobal(QPointF(divider + 100, 8)), Qt::NoButton,
+                         Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(header->viewport(), &drag);
+        QTest::mouseRelease(header->viewport(), Qt::LeftButton, {}, QPoint(divider + 100, 8));
+        QCOMPARE(form->SG1->columnWidth(4), 660);
+
+        form->SG1->setColumnWidth(4, 3000);
         QTRY_VERIFY_WITH_TIMEOUT(form->SG1->horizontalScrollBar()->maximum() > 0, kWait);
         form->SG1->horizontalScrollBar()->setValue(form->SG1->horizontalScrollBar()->maximum());
         QCOMPARE(fixed->geometry(), before);
@@ -308,8 +320,21 @@ private Q_SLOTS:
         QCOMPARE(next->text(), QStringLiteral("Two"));
         QCOMPARE(QByteArray::fromStdString(form->itemTable().rows[1].text), QByteArray("Two"));
 
+        // Shift and an arrow select a range of text cells; the editor follows the current cell.
+        QTest::keyClick(next, Qt::Key_Down, Qt::ShiftModifier);
+        QCOMPARE(form->SG1->currentIndex(), form->itemModel()->index(2, 4));
+        QCOMPARE(form->SG1->selectionModel()->selectedIndexes().size(), 2);
+        QTRY_VERIFY_WITH_TIMEOUT(form->SG1->editor() && form->SG1->editor()->hasFocus(), kWait);
+
+        // A click on a text cell moves the editor there.
+        const QRect first = form->SG1->visualRect(form->itemModel()->index(0, 4));
+        QTest::mouseClick(form->SG1->viewport(), Qt::LeftButton, {}, first.center());
+        QCOMPARE(form->SG1->currentIndex(), form->itemModel()->index(0, 4));
+        QCOMPARE(form->SG1->editor()->text(), QStringLiteral("One"));
+        QTRY_VERIFY_WITH_TIMEOUT(form->SG1->editor()->hasFocus(), kWait);
+
         // Tab leaves the table for the next control.
-        QTest::keyClick(next, Qt::Key_Tab);
+        QTest::keyClick(form->SG1->editor(), Qt::Key_Tab);
         QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), form->btnSaveRes, kWait);
     }
 
@@ -356,8 +381,11 @@ private Q_SLOTS:
             QVERIFY(form->Memo1->text().startsWith("TypeCode: 1\nTotal Items: 4\n"));
             QVERIFY(!form->btnSaveRes->isEnabled());
         } else if (kind == "missingFile") {
-            openSecond();
-            QCOMPARE(box.text, "Cannot open file \"" + second + "\". No such file or directory.");
+            // Neither the file nor its folder has to exist for the dialog to take it.
+            const QString nowhere = folders.root.filePath(QStringLiteral("nowhere/secondtext.res"));
+            CLICK_AND_ANSWER(form->btnOpenRes, DialogScript::chooseFile(nowhere),
+                             DialogScript::readBox(&box));
+            QCOMPARE(box.text, "Cannot open file \"" + nowhere + "\". No such file or directory.");
             QCOMPARE(cell(*form, 1, 4), QStringLiteral("Beta"));
             QCOMPARE(form->Memo1->text(), firstLog);
             QVERIFY(!form->btnSaveRes->isEnabled());
