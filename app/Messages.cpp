@@ -22,10 +22,9 @@ void showBox(QMessageBox::Icon icon, const QString& text) {
 
 }  // namespace
 
-void setUpApplication(QApplication& app) {
-    QApplication::setApplicationName(QStringLiteral("ZarnResTextEdit"));
+void setUpApplication() {
+    QCoreApplication::setApplicationName(QStringLiteral("ZarnResTextEdit"));
     QGuiApplication::setApplicationDisplayName(QString::fromUtf8(kApplicationTitle));
-    Q_UNUSED(app);
 }
 
 QString errorBoxText(const QString& message) {

@@ -2,8 +2,6 @@
 
 #include <QString>
 
-class QApplication;
-
 namespace zarn {
 
 // The application's title: the task bar's name for the program and the caption of every notice
@@ -11,7 +9,7 @@ namespace zarn {
 inline constexpr char kApplicationTitle[] = "Zarn RES Text Editor";
 
 // Names the application (the program entry and the tests both start it this way).
-void setUpApplication(QApplication& app);
+void setUpApplication();
 
 // The text the error box shows for an error's message: a full stop is appended when the message
 // is not empty and its last character's code is greater than that of '.'.

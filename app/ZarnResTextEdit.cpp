@@ -6,7 +6,7 @@
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
-    zarn::setUpApplication(app);
+    zarn::setUpApplication();
     TForm1 form1;
     form1.show();
     return QApplication::exec();

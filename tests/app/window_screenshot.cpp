@@ -12,7 +12,7 @@
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
-    zarn::setUpApplication(app);
+    zarn::setUpApplication();
     if (argc != 4) {
         qCritical("usage: window_screenshot PROGRAM_FOLDER CONTAINER OUT.png");
         return 2;

@@ -97,7 +97,7 @@ private:
 
 private Q_SLOTS:
     void initTestCase() {
-        zarn::setUpApplication(*qApp);
+        zarn::setUpApplication();
     }
 
     void startState() {
@@ -278,6 +278,31 @@ private Q_SLOTS:
         QCOMPARE(form->SG1->editor()->text(), cell(*form, 4, 4));
         QVERIFY(form->SG1->editor()->text().startsWith(QStringLiteral("Shield")));
         QCOMPARE(form->SG1->editor()->text().size(), 7);
+    }
+
+    void emptyContainerAfterALongerOne() {
+        Folders folders;
+        const QString three = folders.source(QStringLiteral("threetext.res"));
+        const QString empty = folders.source(QStringLiteral("emptytext.res"));
+        QVERIFY(writeFile(three, textContainerOf({"a", "b", "c"})));
+        QVERIFY(writeFile(empty, containerOf({})));
+        auto form = makeForm(folders);
+        BoxSeen box;
+        CLICK_AND_ANSWER(form->btnOpenRes, DialogScript::chooseFile(three), DialogScript::readBox(&box));
+        QCOMPARE(form->itemModel()->rowCount(), 3);
+
+        // No item rows left, the header row still labelled; no editor to show.
+        CLICK_AND_ANSWER(form->btnOpenRes, DialogScript::chooseFile(empty), DialogScript::readBox(&box));
+        QCOMPARE(box.text, QStringLiteral("Done"));
+        QCOMPARE(form->itemModel()->rowCount(), 0);
+        QCOMPARE(headerLabels(*form), QStringList({"Index", "Offset", "Position", "Size", ""}));
+        QVERIFY(!form->SG1->editor());
+        QVERIFY(form->btnSaveRes->isEnabled());
+
+        CLICK_AND_ANSWER(form->btnSaveRes, DialogScript::readBox(&box));
+        QVERIFY(box.text.startsWith(QStringLiteral("Output File Ready: ")));
+        QCOMPARE(readFile(folders.exportFolder + QStringLiteral("/emptytext.res")),
+                 containerOf({}) + '\0');
     }
 
     void editorKeys() {
