@@ -31,10 +31,10 @@ void Anchors::apply() {
     const int dx = m_container->width() - m_designSize.width();
     const int dy = m_container->height() - m_designSize.height();
     for (const Entry& e : m_entries) {
-        const auto [x, w] = anchoredSpan(e.designRect.x(), e.designRect.width(), dx,
-                                         e.edges & Left, e.edges & Right);
-        const auto [y, h] = anchoredSpan(e.designRect.y(), e.designRect.height(), dy,
-                                         e.edges & Top, e.edges & Bottom);
+        const auto [x, w] = anchoredSpan(e.designRect.x(), e.designRect.width(), dx, e.edges & Left,
+                                         e.edges & Right);
+        const auto [y, h] = anchoredSpan(e.designRect.y(), e.designRect.height(), dy, e.edges & Top,
+                                         e.edges & Bottom);
         e.child->setGeometry(x, y, w, h);
     }
 }

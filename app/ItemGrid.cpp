@@ -7,7 +7,6 @@
 #include <QPainter>
 #include <QScrollBar>
 #include <QValidator>
-
 #include <limits>
 
 #include "ItemTableModel.h"
@@ -62,9 +61,9 @@ void useHeaderRow(QHeaderView* header) {
 
 ItemGrid::ItemGrid(QWidget* parent) : QTableView(parent), m_fixedColumns(new QTableView(this)) {
     setObjectName(QStringLiteral("SG1"));
-    setTabKeyNavigation(false);              // Tab leaves the table
-    setEditTriggers(NoEditTriggers);         // the grid keeps its one editor open itself
-    setSelectionMode(ContiguousSelection);   // range selection
+    setTabKeyNavigation(false);             // Tab leaves the table
+    setEditTriggers(NoEditTriggers);        // the grid keeps its one editor open itself
+    setSelectionMode(ContiguousSelection);  // range selection
     setSelectionBehavior(SelectItems);
     setHorizontalScrollMode(ScrollPerPixel);
     setVerticalScrollMode(ScrollPerItem);
@@ -126,7 +125,8 @@ void ItemGrid::setItemModel(ItemTableModel* model) {
         }
         m_editedIndex = QPersistentModelIndex();
     });
-    connect(model, &QAbstractItemModel::modelReset, this, [this] { selectTextCell(m_rowBeforeReset); });
+    connect(model, &QAbstractItemModel::modelReset, this,
+            [this] { selectTextCell(m_rowBeforeReset); });
     selectTextCell(0);
     placeFixedColumns();
 }

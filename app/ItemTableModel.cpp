@@ -23,12 +23,18 @@ QVariant ItemTableModel::data(const QModelIndex& index, int role) const {
         return row.has(cell) ? QVariant(QString::number(value)) : QVariant(QString());
     };
     switch (index.column()) {
-        case IndexColumn: return number(ItemRow::IndexCell, row.index);
-        case OffsetColumn: return number(ItemRow::OffsetCell, row.offset);
-        case PositionColumn: return number(ItemRow::PositionCell, row.position);
-        case SizeColumn: return number(ItemRow::SizeCell, row.size);
-        case TextColumn: return m_codePage.decode(row.text);
-        default: return {};
+        case IndexColumn:
+            return number(ItemRow::IndexCell, row.index);
+        case OffsetColumn:
+            return number(ItemRow::OffsetCell, row.offset);
+        case PositionColumn:
+            return number(ItemRow::PositionCell, row.position);
+        case SizeColumn:
+            return number(ItemRow::SizeCell, row.size);
+        case TextColumn:
+            return m_codePage.decode(row.text);
+        default:
+            return {};
     }
 }
 

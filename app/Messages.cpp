@@ -2,7 +2,6 @@
 
 #include <QApplication>
 #include <QMessageBox>
-
 #include <exception>
 #include <new>
 
@@ -34,9 +33,7 @@ QString errorBoxText(const QString& message) {
 
 void showNotice(const QString& text) { showBox(QMessageBox::NoIcon, text); }
 
-void showError(const QString& message) {
-    showBox(QMessageBox::Critical, errorBoxText(message));
-}
+void showError(const QString& message) { showBox(QMessageBox::Critical, errorBoxText(message)); }
 
 void showCurrentException() {
     try {

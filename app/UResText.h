@@ -2,7 +2,6 @@
 
 #include <QString>
 #include <QWidget>
-
 #include <string>
 
 #include "CodePage.h"
@@ -66,9 +65,9 @@ private:
     const zarn::ProgramFolders m_folders;
     const zarn::CodePage m_codePage;
     zarn::ItemTable m_table;
-    std::string m_trace;               // what Memo1 shows
+    std::string m_trace;  // what Memo1 shows
     zarn::ItemTableModel* m_model;
-    QString m_lastFileName;            // OD1's last confirmed name
-    QString m_lastNameFilter;          // and the filter in use then
-    zarn::SourceHandle SourceStream;   // the container chosen last, held read-only
+    QString m_lastFileName;           // OD1's last confirmed name
+    QString m_lastNameFilter;         // and the filter in use then
+    zarn::SourceHandle SourceStream;  // the container chosen last, held read-only
 };

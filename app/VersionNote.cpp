@@ -4,7 +4,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QtEndian>
-
 #include <cstring>
 #include <optional>
 
@@ -21,7 +20,7 @@ public:
     bool readIdentity() {
         const QByteArray ident = bytesAt(0, 16);
         if (ident.size() != 16 || !ident.startsWith("\x7f"
-                                                     "ELF"))
+                                                    "ELF"))
             return false;
         if (ident[4] != 1 && ident[4] != 2) return false;  // ELFCLASS32 / ELFCLASS64
         if (ident[5] != 1 && ident[5] != 2) return false;  // ELFDATA2LSB / ELFDATA2MSB
@@ -49,11 +48,14 @@ public:
         const auto* data = reinterpret_cast<const uchar*>(bytes.constData()) + offset;
         switch (width) {
             case 2:
-                return m_bigEndian ? qFromBigEndian<quint16>(data) : qFromLittleEndian<quint16>(data);
+                return m_bigEndian ? qFromBigEndian<quint16>(data)
+                                   : qFromLittleEndian<quint16>(data);
             case 4:
-                return m_bigEndian ? qFromBigEndian<quint32>(data) : qFromLittleEndian<quint32>(data);
+                return m_bigEndian ? qFromBigEndian<quint32>(data)
+                                   : qFromLittleEndian<quint32>(data);
             default:
-                return m_bigEndian ? qFromBigEndian<quint64>(data) : qFromLittleEndian<quint64>(data);
+                return m_bigEndian ? qFromBigEndian<quint64>(data)
+                                   : qFromLittleEndian<quint64>(data);
         }
     }
 
@@ -80,11 +82,11 @@ QString versionInNotes(const ElfReader& elf, const QByteArray& notes) {
         const quint64 descStart = nameStart + ((nameSize + 3) & ~quint64{3});
         const quint64 next = descStart + ((descSize + 3) & ~quint64{3});
         if (next > static_cast<quint64>(notes.size())) return {};
-        const QByteArray name = notes.mid(static_cast<qsizetype>(nameStart),
-                                          static_cast<qsizetype>(nameSize));
+        const QByteArray name =
+            notes.mid(static_cast<qsizetype>(nameStart), static_cast<qsizetype>(nameSize));
         if (type == kPackageNoteType && name == QByteArray("FDO", 4)) {
-            QByteArray json = notes.mid(static_cast<qsizetype>(descStart),
-                                        static_cast<qsizetype>(descSize));
+            QByteArray json =
+                notes.mid(static_cast<qsizetype>(descStart), static_cast<qsizetype>(descSize));
             while (json.endsWith('\0')) json.chop(1);
             const QJsonDocument doc = QJsonDocument::fromJson(json);
             return doc.object().value(QStringLiteral("version")).toString();

@@ -9,7 +9,6 @@
 #include <QPushButton>
 #include <QStringList>
 #include <QTimer>
-
 #include <functional>
 #include <vector>
 
@@ -76,7 +75,8 @@ public:
 
 private:
     static QString describe(QWidget* widget) {
-        if (auto* box = qobject_cast<QMessageBox*>(widget)) return "message box \"" + box->text() + '"';
+        if (auto* box = qobject_cast<QMessageBox*>(widget))
+            return "message box \"" + box->text() + '"';
         return QString::fromLatin1(widget->metaObject()->className());
     }
 
@@ -90,8 +90,10 @@ private:
             m_problems.append("unexpected " + describe(modal));
         }
         if (m_handled && m_handled->isVisible()) {  // not answered: close it all the same
-            if (auto* dialog = qobject_cast<QDialog*>(m_handled.data())) dialog->reject();
-            else m_handled->close();
+            if (auto* dialog = qobject_cast<QDialog*>(m_handled.data()))
+                dialog->reject();
+            else
+                m_handled->close();
         }
     }
 

@@ -19,7 +19,10 @@ namespace {
 QByteArray elfWithSections(const QList<QPair<QByteArray, QByteArray>>& sections) {
     QByteArray names(1, '\0');
     QByteArray body;
-    struct Header { quint32 name; quint64 offset, size; };
+    struct Header {
+        quint32 name;
+        quint64 offset, size;
+    };
     QList<Header> headers;
     const qint64 bodyStart = 64;
     for (const auto& [name, content] : sections) {
@@ -36,9 +39,13 @@ QByteArray elfWithSections(const QList<QPair<QByteArray, QByteArray>>& sections)
     body += QByteArray(16, '\0') + names;
 
     QByteArray out(64, '\0');
-    out.replace(0, 6, QByteArray("\x7f" "ELF\x02\x01", 6));
+    out.replace(0, 6,
+                QByteArray("\x7f"
+                           "ELF\x02\x01",
+                           6));
     const auto put = [](QByteArray& bytes, int at, quint64 value, int width) {
-        for (int i = 0; i < width; ++i) bytes[at + i] = static_cast<char>((value >> (8 * i)) & 0xFF);
+        for (int i = 0; i < width; ++i)
+            bytes[at + i] = static_cast<char>((value >> (8 * i)) & 0xFF);
     };
     const quint64 tableAt = static_cast<quint64>(bodyStart + body.size());
     put(out, 0x28, tableAt, 8);
@@ -59,7 +66,11 @@ QByteArray elfWithSections(const QList<QPair<QByteArray, QByteArray>>& sections)
 
 QByteArray note(const QByteArray& owner, quint32 type, const QByteArray& desc) {
     QByteArray out;
-    const auto put32 = [&](quint32 v) { char b[4]; qToLittleEndian(v, b); out.append(b, 4); };
+    const auto put32 = [&](quint32 v) {
+        char b[4];
+        qToLittleEndian(v, b);
+        out.append(b, 4);
+    };
     const QByteArray name = owner + '\0';
     put32(static_cast<quint32>(name.size()));
     put32(static_cast<quint32>(desc.size()));
@@ -88,16 +99,18 @@ private Q_SLOTS:
         const QByteArray good = note("FDO", zarn::kPackageNoteType, kJson + '\0');
         QTest::newRow("note") << elfWithSections({{".note.package", good}}) << "2.3.4.5";
         QTest::newRow("after another note")
-            << elfWithSections({{".text", "code"},
-                                {".note.package", note("GNU", 3, "abcdefgh") + good}})
+            << elfWithSections(
+                   {{".text", "code"}, {".note.package", note("GNU", 3, "abcdefgh") + good}})
             << "2.3.4.5";
         QTest::newRow("no such section") << elfWithSections({{".note.other", good}}) << "";
         QTest::newRow("other owner")
-            << elfWithSections({{".note.package", note("XYZ", zarn::kPackageNoteType, kJson)}}) << "";
-        QTest::newRow("other type") << elfWithSections({{".note.package", note("FDO", 1, kJson)}})
-                                    << "";
+            << elfWithSections({{".note.package", note("XYZ", zarn::kPackageNoteType, kJson)}})
+            << "";
+        QTest::newRow("other type")
+            << elfWithSections({{".note.package", note("FDO", 1, kJson)}}) << "";
         QTest::newRow("no version field")
-            << elfWithSections({{".note.package", note("FDO", zarn::kPackageNoteType, "{}")}}) << "";
+            << elfWithSections({{".note.package", note("FDO", zarn::kPackageNoteType, "{}")}})
+            << "";
         QByteArray cut = elfWithSections({{".note.package", good}});
         cut.truncate(100);
         QTest::newRow("truncated file") << cut << "";
@@ -121,13 +134,20 @@ private Q_SLOTS:
     void errorBoxFullStop_data() {
         QTest::addColumn<QString>("message");
         QTest::addColumn<QString>("shown");
-        QTest::newRow("ends in a letter") << "Stream read error" << "Stream read error.";
-        QTest::newRow("ends in a full stop") << "Done." << "Done.";
-        QTest::newRow("empty") << "" << "";
-        QTest::newRow("ends in a blank") << "Odd " << "Odd ";
-        QTest::newRow("ends in a comma") << "a," << "a,";
-        QTest::newRow("ends in a slash") << "a/" << "a/.";
-        QTest::newRow("ends in a digit") << "code 5" << "code 5.";
+        QTest::newRow("ends in a letter") << "Stream read error"
+                                          << "Stream read error.";
+        QTest::newRow("ends in a full stop") << "Done."
+                                             << "Done.";
+        QTest::newRow("empty") << ""
+                               << "";
+        QTest::newRow("ends in a blank") << "Odd "
+                                         << "Odd ";
+        QTest::newRow("ends in a comma") << "a,"
+                                         << "a,";
+        QTest::newRow("ends in a slash") << "a/"
+                                         << "a/.";
+        QTest::newRow("ends in a digit") << "code 5"
+                                         << "code 5.";
     }
 
     void errorBoxFullStop() {
@@ -142,7 +162,8 @@ private Q_SLOTS:
         const QString last = dir.filePath(QStringLiteral("mods"));
         const QString prefix = dir.filePath(QStringLiteral("wine"));
         const QString drive = dir.filePath(QStringLiteral("drive-e"));
-        QVERIFY(QDir().mkpath(home) && QDir().mkpath(last) && QDir().mkpath(prefix + "/dosdevices"));
+        QVERIFY(QDir().mkpath(home) && QDir().mkpath(last) &&
+                QDir().mkpath(prefix + "/dosdevices"));
         const QString lastFile = last + QStringLiteral("/gametext.res");
 
         // Nothing of the game's folder anywhere: the last file's folder, else home.
@@ -167,7 +188,8 @@ private Q_SLOTS:
         QCOMPARE(log.toPlainText(), log.text());
         trace += "First Item Pos: 14\n";  // shown: the next change is shown at once
         log.traceChanged();
-        QCOMPARE(log.toPlainText(), QStringLiteral("TypeCode: 1\nTotal Items: 2\nFirst Item Pos: 14"));
+        QCOMPARE(log.toPlainText(),
+                 QStringLiteral("TypeCode: 1\nTotal Items: 2\nFirst Item Pos: 14"));
     }
 
     void modelRoundTripOfAllBytes() {
@@ -182,7 +204,8 @@ private Q_SLOTS:
 
         const QString shown = text.data(Qt::DisplayRole).toString();
         QCOMPARE(shown.size(), 256);
-        QVERIFY2(shown[0] != QChar(0) && shown[0].isPrint(), "the zero byte shows as a visible symbol");
+        QVERIFY2(shown[0] != QChar(0) && shown[0].isPrint(),
+                 "the zero byte shows as a visible symbol");
         QVERIFY(model.setData(text, text.data(Qt::EditRole)));
         QCOMPARE(QByteArray::fromStdString(table.rows[0].text), QByteArray::fromStdString(all));
 
@@ -193,7 +216,8 @@ private Q_SLOTS:
         QCOMPARE(QByteArray::fromStdString(table.rows[0].text), QByteArray("\0Caf\xE9", 5));
 
         // Only the text column takes edits; empty number cells show nothing.
-        QVERIFY(!model.setData(model.index(0, zarn::ItemTableModel::SizeColumn), QStringLiteral("1")));
+        QVERIFY(
+            !model.setData(model.index(0, zarn::ItemTableModel::SizeColumn), QStringLiteral("1")));
         QCOMPARE(model.index(0, zarn::ItemTableModel::SizeColumn).data().toString(), QString());
     }
 };

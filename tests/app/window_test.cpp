@@ -12,7 +12,6 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
-
 #include <memory>
 
 #include "DialogScript.h"
@@ -44,13 +43,13 @@ struct Folders {
 };
 
 // Clicks `button` and answers the dialogs it brings up; fails the test when they differ.
-#define CLICK_AND_ANSWER(button, ...)                                              \
-    do {                                                                           \
-        DialogScript script_({__VA_ARGS__});                                       \
-        (button)->click();                                                         \
-        QTRY_VERIFY_WITH_TIMEOUT(script_.finished(), kWait);                       \
-        QVERIFY2(script_.problems().isEmpty(),                                     \
-                 qPrintable(script_.problems().join(QStringLiteral("; "))));       \
+#define CLICK_AND_ANSWER(button, ...)                                        \
+    do {                                                                     \
+        DialogScript script_({__VA_ARGS__});                                 \
+        (button)->click();                                                   \
+        QTRY_VERIFY_WITH_TIMEOUT(script_.finished(), kWait);                 \
+        QVERIFY2(script_.problems().isEmpty(),                               \
+                 qPrintable(script_.problems().join(QStringLiteral("; ")))); \
     } while (false)
 
 QString cell(TForm1& form, int row, int column) {
@@ -87,8 +86,8 @@ class WindowTest : public QObject {
     Q_OBJECT
 
 private:
-    std::unique_ptr<TForm1> makeForm(const Folders& folders,
-                                     const QString& versionFile = QStringLiteral(ZARN_PROGRAM_EXE)) {
+    std::unique_ptr<TForm1> makeForm(
+        const Folders& folders, const QString& versionFile = QStringLiteral(ZARN_PROGRAM_EXE)) {
         auto form = std::make_unique<TForm1>(folders.program, versionFile);
         form->show();
         if (!QTest::qWaitForWindowExposed(form.get())) qWarning("window not exposed");
@@ -96,15 +95,13 @@ private:
     }
 
 private Q_SLOTS:
-    void initTestCase() {
-        zarn::setUpApplication();
-    }
+    void initTestCase() { zarn::setUpApplication(); }
 
     void startState() {
         Folders folders;
         auto form = makeForm(folders);
-        QCOMPARE(form->windowTitle(),
-                 QStringLiteral("Orsk Zarn Res Text Edit v.") + QStringLiteral(ZARN_PROJECT_VERSION));
+        QCOMPARE(form->windowTitle(), QStringLiteral("Orsk Zarn Res Text Edit v.") +
+                                          QStringLiteral(ZARN_PROJECT_VERSION));
         QCOMPARE(form->size(), QSize(792, 486));
         QCOMPARE(form->pos(), QPoint(190, 108));
         QCOMPARE(form->btnOpenRes->geometry(), QRect(2, 2, 75, 25));
@@ -134,7 +131,8 @@ private Q_SLOTS:
         QCOMPARE(form->itemModel()->rowCount(), 1);
         QCOMPARE(numberCells(*form, 0), QStringList(4, QString()));
         const QList<int> widths = {48, 48, 48, 48, 560};
-        for (int column = 0; column < 5; ++column) QCOMPARE(form->SG1->columnWidth(column), widths[column]);
+        for (int column = 0; column < 5; ++column)
+            QCOMPARE(form->SG1->columnWidth(column), widths[column]);
         QCOMPARE(form->SG1->rowHeight(0), 16);
         QCOMPARE(form->SG1->verticalHeader()->sectionResizeMode(0), QHeaderView::Fixed);
         QCOMPARE(form->SG1->horizontalHeader()->sectionResizeMode(3), QHeaderView::Fixed);
@@ -168,7 +166,8 @@ private Q_SLOTS:
         Folders folders;
         auto form = makeForm(folders);
         const QSize pageBefore = form->TabSheet2->size();
-        QCOMPARE(form->SG1->geometry(), QRect(2, 2, pageBefore.width() - 2, pageBefore.height() - 4));
+        QCOMPARE(form->SG1->geometry(),
+                 QRect(2, 2, pageBefore.width() - 2, pageBefore.height() - 4));
 
         form->resize(1000, 700);
         QTRY_COMPARE_WITH_TIMEOUT(form->PageControl1->geometry(), QRect(0, 30, 999, 669), kWait);
@@ -239,7 +238,8 @@ private Q_SLOTS:
                                 "Next Item: Offset: 6 Pos: 40\nNext Item: Offset: 12 Pos: 46\n"
                                 "Next Item: Offset: 26 Pos: 60\nNext Item: Offset: 31 Pos: 65\n"
                                 "Next Item: Offset: 37 Pos: 71\nNext Item: Offset: 41 Pos: 75"));
-        QCOMPARE(readFile(folders.exportFolder + QStringLiteral("/0004.txt")), QByteArray("Sword", 6));
+        QCOMPARE(readFile(folders.exportFolder + QStringLiteral("/0004.txt")),
+                 QByteArray("Sword", 6));
 
         // Row 5 through the in-place editor: every keystroke is in the row at once.
         form->SG1->setCurrentIndex(form->itemModel()->index(4, 4));
@@ -274,7 +274,8 @@ private Q_SLOTS:
         // and its editor shows the stored text without storing anything back.
         QCOMPARE(numberCells(*form, 4), QStringList({"4", "31", "65", "7"}));
         QCOMPARE(numberCells(*form, 5), QStringList({"5", "38", "72", "4"}));
-        QCOMPARE(QByteArray::fromStdString(form->itemTable().rows[4].text), QByteArray("Shield", 7));
+        QCOMPARE(QByteArray::fromStdString(form->itemTable().rows[4].text),
+                 QByteArray("Shield", 7));
         QCOMPARE(form->SG1->editor()->text(), cell(*form, 4, 4));
         QVERIFY(form->SG1->editor()->text().startsWith(QStringLiteral("Shield")));
         QCOMPARE(form->SG1->editor()->text().size(), 7);
@@ -288,11 +289,13 @@ private Q_SLOTS:
         QVERIFY(writeFile(empty, containerOf({})));
         auto form = makeForm(folders);
         BoxSeen box;
-        CLICK_AND_ANSWER(form->btnOpenRes, DialogScript::chooseFile(three), DialogScript::readBox(&box));
+        CLICK_AND_ANSWER(form->btnOpenRes, DialogScript::chooseFile(three),
+                         DialogScript::readBox(&box));
         QCOMPARE(form->itemModel()->rowCount(), 3);
 
         // No item rows left, the header row still labelled; no editor to show.
-        CLICK_AND_ANSWER(form->btnOpenRes, DialogScript::chooseFile(empty), DialogScript::readBox(&box));
+        CLICK_AND_ANSWER(form->btnOpenRes, DialogScript::chooseFile(empty),
+                         DialogScript::readBox(&box));
         QCOMPARE(box.text, QStringLiteral("Done"));
         QCOMPARE(form->itemModel()->rowCount(), 0);
         QCOMPARE(headerLabels(*form), QStringList({"Index", "Offset", "Position", "Size", ""}));
@@ -311,7 +314,8 @@ private Q_SLOTS:
         QVERIFY(writeFile(source, textContainerOf({"One", "Two", "Three"})));
         auto form = makeForm(folders);
         BoxSeen done;
-        CLICK_AND_ANSWER(form->btnOpenRes, DialogScript::chooseFile(source), DialogScript::readBox(&done));
+        CLICK_AND_ANSWER(form->btnOpenRes, DialogScript::chooseFile(source),
+                         DialogScript::readBox(&done));
         form->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(form.get()));
 
@@ -382,7 +386,8 @@ private Q_SLOTS:
         QVERIFY(writeFile(first, textContainerOf({"Alpha", "Beta"})));
         auto form = makeForm(folders);
         BoxSeen done;
-        CLICK_AND_ANSWER(form->btnOpenRes, DialogScript::chooseFile(first), DialogScript::readBox(&done));
+        CLICK_AND_ANSWER(form->btnOpenRes, DialogScript::chooseFile(first),
+                         DialogScript::readBox(&done));
         QVERIFY(form->btnSaveRes->isEnabled());
         const QString firstLog = form->Memo1->text();
 
@@ -448,7 +453,8 @@ private Q_SLOTS:
             QCOMPARE(numberCells(*form, 1), QStringList({"1", "6", "24", "5"}));
             QVERIFY(form->btnSaveRes->isEnabled());
         } else if (kind == "cancelled") {
-            CLICK_AND_ANSWER(form->btnOpenRes, DialogScript::cancelFile(), DialogScript::readBox(&box));
+            CLICK_AND_ANSWER(form->btnOpenRes, DialogScript::cancelFile(),
+                             DialogScript::readBox(&box));
             QCOMPARE(box.text, QStringLiteral("Failed to find a res file"));
             QCOMPARE(box.icon, QMessageBox::NoIcon);
             QCOMPARE(cell(*form, 1, 4), QStringLiteral("Beta"));
@@ -476,22 +482,27 @@ private Q_SLOTS:
         QCOMPARE(filterAtFirst, QStringLiteral("All RES Files (*.res)"));
 
         // Confirm with the text filter in use and a name without extension.
-        CLICK_AND_ANSWER(form->btnOpenRes, [&](QWidget* modal, QStringList& problems) {
-            auto* dialog = qobject_cast<QFileDialog*>(modal);
-            if (!dialog) return problems.append("no file dialog");
-            dialog->selectNameFilter(QStringLiteral("Text RES Files (*text.res)"));
-            DialogScript::chooseFile(folders.source(QStringLiteral("againtext")))(modal, problems);
-        }, DialogScript::readBox(&box));
+        CLICK_AND_ANSWER(
+            form->btnOpenRes,
+            [&](QWidget* modal, QStringList& problems) {
+                auto* dialog = qobject_cast<QFileDialog*>(modal);
+                if (!dialog) return problems.append("no file dialog");
+                dialog->selectNameFilter(QStringLiteral("Text RES Files (*text.res)"));
+                DialogScript::chooseFile(folders.source(QStringLiteral("againtext")))(modal,
+                                                                                      problems);
+            },
+            DialogScript::readBox(&box));
         QCOMPARE(box.text, QStringLiteral("Done"));  // the default extension was added
 
         QString offeredName, offeredFilter;
-        CLICK_AND_ANSWER(form->btnOpenRes, DialogScript::cancelFile([&](QFileDialog* dialog) {
-                             offeredName = dialog->findChild<QLineEdit*>("fileNameEdit")->text();
-                             offeredFilter = dialog->selectedNameFilter();
-                             if (QFileInfo(dialog->directory().absolutePath()) != QFileInfo(folders.sources))
-                                 offeredName = "wrong folder: " + dialog->directory().absolutePath();
-                         }),
-                         DialogScript::readBox(&box));
+        CLICK_AND_ANSWER(
+            form->btnOpenRes, DialogScript::cancelFile([&](QFileDialog* dialog) {
+                offeredName = dialog->findChild<QLineEdit*>("fileNameEdit")->text();
+                offeredFilter = dialog->selectedNameFilter();
+                if (QFileInfo(dialog->directory().absolutePath()) != QFileInfo(folders.sources))
+                    offeredName = "wrong folder: " + dialog->directory().absolutePath();
+            }),
+            DialogScript::readBox(&box));
         QCOMPARE(offeredName, QStringLiteral("againtext.res"));
         QCOMPARE(offeredFilter, QStringLiteral("Text RES Files (*text.res)"));
     }
@@ -524,7 +535,8 @@ private Q_SLOTS:
         QVERIFY(writeFile(source, textContainerOf({"a", "b"})));
         auto form = makeForm(folders);
         BoxSeen done;
-        CLICK_AND_ANSWER(form->btnOpenRes, DialogScript::chooseFile(source), DialogScript::readBox(&done));
+        CLICK_AND_ANSWER(form->btnOpenRes, DialogScript::chooseFile(source),
+                         DialogScript::readBox(&done));
         QCOMPARE(openHandlesOn(source), 1);
         QVERIFY(form->close());
         QCOMPARE(openHandlesOn(source), 0);
@@ -543,10 +555,12 @@ private Q_SLOTS:
                             folders.program + QStringLiteral("/palette.bin")));
         auto form = makeForm(folders);
         BoxSeen done;
-        CLICK_AND_ANSWER(form->btnOpenRes, DialogScript::chooseFile(sample), DialogScript::readBox(&done));
+        CLICK_AND_ANSWER(form->btnOpenRes, DialogScript::chooseFile(sample),
+                         DialogScript::readBox(&done));
         QCOMPARE(done.text, QStringLiteral("Done"));
 
-        const QStringList images = QDir(folders.exportFolder).entryList({"*.pcx"}, QDir::Files, QDir::Name);
+        const QStringList images =
+            QDir(folders.exportFolder).entryList({"*.pcx"}, QDir::Files, QDir::Name);
         QVERIFY(images.size() >= 3);
         for (const QString& image : images) {
             QProcess process;

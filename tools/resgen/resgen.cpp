@@ -27,7 +27,8 @@ void putU16(Bytes& out, std::uint16_t v) {
 }
 
 void putU32(Bytes& out, std::uint32_t v) {
-    for (int shift = 0; shift < 32; shift += 8) out.push_back(static_cast<char>((v >> shift) & 0xFF));
+    for (int shift = 0; shift < 32; shift += 8)
+        out.push_back(static_cast<char>((v >> shift) & 0xFF));
 }
 
 // Header (type code, data start, entry 0, entries 1..N), then the items back to back.
@@ -59,7 +60,9 @@ Bytes sampleTexts() {
         "The gate is locked. You need the iron key.",
         "You found 25 gold coins.",
         "Caf\xE9 of the Wandering Sm\xEEth \x96 open at dawn",
-        "Stra\xDF" "e nach S\xFC" "den",
+        "Stra\xDF"
+        "e nach S\xFC"
+        "den",
         "Your health is low!",
         "Save your progress?",
         "",
@@ -133,7 +136,8 @@ Bytes samplePictures() {
     // Colour bars, a checker board and a gradient; then a one-byte item, which is never
     // exported, as the game's image containers have them too.
     items.push_back(pcxImage(48, 32, [](int x, int) { return (x / 8) * 43; }));
-    items.push_back(pcxImage(32, 32, [](int x, int y) { return ((x / 4 + y / 4) % 2) ? 215 : 180; }));
+    items.push_back(
+        pcxImage(32, 32, [](int x, int y) { return ((x / 4 + y / 4) % 2) ? 215 : 180; }));
     items.push_back(pcxImage(64, 16, [](int x, int) { return 216 + x * 39 / 63; }));
     items.push_back(Bytes(1, '\0'));
     items.push_back(pcxImage(17, 9, [](int x, int y) { return (x * 7 + y * 11) % 216; }));
@@ -187,7 +191,8 @@ int main(int argc, char** argv) {
     if (what == "bench" && argc >= 4) {
         const long count = std::strtol(argv[3], nullptr, 10);
         if (count < 0 || count > 100'000'000) return usage();
-        const unsigned seed = argc > 4 ? static_cast<unsigned>(std::strtoul(argv[4], nullptr, 10)) : 1u;
+        const unsigned seed =
+            argc > 4 ? static_cast<unsigned>(std::strtoul(argv[4], nullptr, 10)) : 1u;
         return writeFile(out, benchTexts(count, seed)) ? 0 : 1;
     }
     return usage();
