@@ -57,12 +57,14 @@ QPushButton* makeButton(const char* name, const char* caption, QWidget* parent) 
 
 TForm1::TForm1(QWidget* parent)
     : TForm1(QCoreApplication::applicationDirPath(), QCoreApplication::applicationFilePath(),
-             parent) {}
+             zarn::systemFileSystem(), parent) {}
 
-TForm1::TForm1(const QString& programFolder, const QString& versionFile, QWidget* parent)
+TForm1::TForm1(const QString& programFolder, const QString& versionFile,
+               zarn::FileSystem& fileSystem, QWidget* parent)
     : QWidget(parent),
       m_versionFile(versionFile),
       m_folders(zarn::ProgramFolders::at(localPath(programFolderOf(programFolder)))),
+      m_fileSystem(fileSystem),
       m_codePage(windowsCodePage()) {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QString::fromLatin1(kDesignCaption));
@@ -188,7 +190,7 @@ void TForm1::btnOpenResClick() {
         m_model->beginCommand();
         try {
             zarn::openContainer(localPath(m_lastFileName), m_folders, m_table, m_trace,
-                                SourceStream);
+                                SourceStream, m_fileSystem);
         } catch (...) {
             m_model->endCommand();
             Memo1->traceChanged();
@@ -208,8 +210,8 @@ void TForm1::btnOpenResClick() {
 
 void TForm1::btnSaveResClick() {
     try {
-        const std::string output =
-            zarn::saveContainer(localPath(m_lastFileName), m_folders, m_table, SourceStream);
+        const std::string output = zarn::saveContainer(localPath(m_lastFileName), m_folders,
+                                                       m_table, SourceStream, m_fileSystem);
         m_model->cellsRewritten();
         zarn::showNotice(QStringLiteral("Output File Ready: ") + QFile::decodeName(output.c_str()));
         btnSaveRes->setEnabled(false);

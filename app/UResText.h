@@ -27,9 +27,11 @@ public:
     static constexpr char kDesignCaption[] = "Orsk Zarn Res Text Edit";
 
     // The program folder (holding dat/ and palette.bin) and the file whose version the caption
-    // shows default to the running executable's folder and file.
+    // shows default to the running executable's folder and file; tests also pass a file system
+    // that injects faults.
     explicit TForm1(QWidget* parent = nullptr);
-    TForm1(const QString& programFolder, const QString& versionFile, QWidget* parent = nullptr);
+    TForm1(const QString& programFolder, const QString& versionFile,
+           zarn::FileSystem& fileSystem = zarn::systemFileSystem(), QWidget* parent = nullptr);
     ~TForm1() override;
 
     // The controls, under these names as object names too.
@@ -63,6 +65,7 @@ private:
 
     const QString m_versionFile;
     const zarn::ProgramFolders m_folders;
+    zarn::FileSystem& m_fileSystem;
     const zarn::CodePage m_codePage;
     zarn::ItemTable m_table;
     std::string m_trace;  // what Memo1 shows

@@ -15,6 +15,7 @@
 #include <memory>
 
 #include "DialogScript.h"
+#include "FaultyFileSystem.h"
 #include "ItemGrid.h"
 #include "ItemTableModel.h"
 #include "LogMemo.h"
@@ -86,9 +87,10 @@ class WindowTest : public QObject {
     Q_OBJECT
 
 private:
-    std::unique_ptr<TForm1> makeForm(
-        const Folders& folders, const QString& versionFile = QStringLiteral(ZARN_PROGRAM_EXE)) {
-        auto form = std::make_unique<TForm1>(folders.program, versionFile);
+    std::unique_ptr<TForm1> makeForm(const Folders& folders,
+                                     const QString& versionFile = QStringLiteral(ZARN_PROGRAM_EXE),
+                                     zarn::FileSystem& fileSystem = zarn::systemFileSystem()) {
+        auto form = std::make_unique<TForm1>(folders.program, versionFile, fileSystem);
         form->show();
         if (!QTest::qWaitForWindowExposed(form.get())) qWarning("window not exposed");
         return form;
@@ -376,6 +378,8 @@ private Q_SLOTS:
         QTest::newRow("output cannot be created") << "outputBlocked";
         QTest::newRow("source gone before Save") << "sourceGone";
         QTest::newRow("open dialog cancelled") << "cancelled";
+        QTest::newRow("container too large for memory") << "outOfMemory";
+        QTest::newRow("disk full during Save, then a retry") << "diskFull";
     }
 
     // Each case starts from a listed container (Save enabled) and runs one failing command.
@@ -384,7 +388,8 @@ private Q_SLOTS:
         Folders folders;
         const QString first = folders.source(QStringLiteral("firsttext.res"));
         QVERIFY(writeFile(first, textContainerOf({"Alpha", "Beta"})));
-        auto form = makeForm(folders);
+        zarn::test::FaultyFileSystem fileSystem;  // passes everything through until told
+        auto form = makeForm(folders, QStringLiteral(ZARN_PROGRAM_EXE), fileSystem);
         BoxSeen done;
         CLICK_AND_ANSWER(form->btnOpenRes, DialogScript::chooseFile(first),
                          DialogScript::readBox(&done));
@@ -452,6 +457,31 @@ private Q_SLOTS:
             QVERIFY(!QFile::exists(folders.exportFolder + "/firsttext.res"));
             QCOMPARE(numberCells(*form, 1), QStringList({"1", "6", "24", "5"}));
             QVERIFY(form->btnSaveRes->isEnabled());
+        } else if (kind == "outOfMemory") {
+            QVERIFY(writeFile(second, textContainerOf({"One"})));
+            fileSystem.reportSize(std::int64_t{1} << 62);
+            openSecond();
+            QCOMPARE(box.text, QStringLiteral("Out of memory."));
+            QCOMPARE(cell(*form, 1, 4), QStringLiteral("Beta"));
+            QCOMPARE(form->Memo1->text(), firstLog);
+            QVERIFY(!form->btnSaveRes->isEnabled());
+        } else if (kind == "diskFull") {
+            QVERIFY(
+                form->itemModel()->setData(form->itemModel()->index(0, 4), QStringLiteral("Al")));
+            fileSystem.limitDiskSpace(12);  // the header fields and half an entry
+            save();
+            QCOMPARE(box.text, QStringLiteral("Stream write error."));
+            // The new layout is in the table already, and Save can be run again.
+            QCOMPARE(numberCells(*form, 1), QStringList({"1", "3", "21", "5"}));
+            QVERIFY(form->btnSaveRes->isEnabled());
+
+            fileSystem.limitDiskSpace(-1);
+            BoxSeen ready;
+            CLICK_AND_ANSWER(form->btnSaveRes, DialogScript::readBox(&ready));
+            QCOMPARE(ready.text, "Output File Ready: " + folders.exportFolder + "/firsttext.res");
+            QCOMPARE(readFile(folders.exportFolder + "/firsttext.res"),
+                     textContainerOf({"Al", "Beta"}) + '\0');  // one zero byte per text
+            QVERIFY(!form->btnSaveRes->isEnabled());
         } else if (kind == "cancelled") {
             CLICK_AND_ANSWER(form->btnOpenRes, DialogScript::cancelFile(),
                              DialogScript::readBox(&box));
