@@ -10,19 +10,21 @@
 
 namespace zarn {
 
-// An 8-bit code page in which item texts (raw bytes) are shown and edited.
+// The code page in which item texts (raw bytes) are shown and edited: a single-byte page
+// (windows-1252, windows-1251, ...) or a double-byte one (windows-932, 936, 949, 950).
 //
-// Every byte value maps to exactly one character and back, so any text decodes and encodes
-// to the same bytes:
-// - bytes the page defines decode to the page's character (ICU's converter tables);
+// Every byte string decodes to characters and encodes back to the same bytes:
+// - bytes the page defines decode to the page's character (ICU's converter tables); in a
+//   double-byte page a lead byte and its trail byte decode to one character when the page
+//   writes that character back as exactly those two bytes;
 // - the zero byte decodes to U+2400 SYMBOL FOR NULL, so it stays visible inside a text;
-// - a byte for which the converter has no character (0xD2 in windows-1253, say) decodes to
-//   the private-use character U+F700 + byte (0xD2 -> U+F7D2). ICU gives the unassigned bytes
-//   of windows-1252 (0x81, 0x8D, ...) the C1 controls of the same value, as Windows does.
+// - a byte for which the converter has no character (0xD2 in windows-1253, say), and a lead
+//   byte that no valid trail byte follows, decodes to the private-use character
+//   U+F700 + byte (0xD2 -> U+F7D2). ICU gives the unassigned bytes of windows-1252 (0x81,
+//   0x8D, ...) the C1 controls of the same value, as Windows does.
 // Encoding accepts exactly the characters that decoding produces (and U+0000), nothing that
-// would only be approximated: what is shown is what the file will hold.
-//
-// Only single-byte pages are supported; byName() refuses multi-byte ones.
+// would only be approximated, and in a double-byte page no stand-in for a lead byte right
+// before a character whose byte would complete it: what is shown is what the file will hold.
 class CodePage {
 public:
     static constexpr char16_t kZeroByteSymbol = u'\u2400';
@@ -31,15 +33,15 @@ public:
     // The Windows ANSI code page that the user's locale (QLocale::system(), which follows
     // LC_ALL / LANG) would have on Windows, as a converter name ("windows-1252", ...).
     static QByteArray localeDefaultName();
-    // The same rule for any locale. Locales whose Windows page is a double-byte one (Japanese,
-    // Chinese, Korean) get "windows-1252", since those pages are not supported.
+    // The same rule for any locale.
     static QByteArray localeDefaultNameFor(const QLocale& locale);
 
-    // "windows-1252", "cp1252", "1252", "windows-874", "KOI8-R", ...; nullopt when no
-    // single-byte converter of that name exists.
+    // "windows-1252", "cp1252", "1252", "windows-874", "932", "KOI8-R", ...; nullopt when no
+    // single- or double-byte converter of that name exists (UTF-8 and the like are refused).
     static std::optional<CodePage> byName(const QByteArray& name);
 
-    // The page's standard name, "windows-1252" for any of the names above.
+    // The page's standard name: "windows-1252" for "cp1252" or "1252", "windows-932" for
+    // "Shift_JIS".
     QByteArray name() const;
 
     QString decode(std::string_view bytes) const;

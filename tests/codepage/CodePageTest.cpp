@@ -25,15 +25,22 @@ class EveryPage : public testing::TestWithParam<const char*> {};
 
 TEST_P(EveryPage, AllByteValuesSurviveDecodeAndEncode) {
     const CodePage codePage = page(GetParam());
-    const std::string bytes = allByteValues();
-    const QString text = codePage.decode(bytes);
-    ASSERT_EQ(text.size(), 256);
-    EXPECT_EQ(std::set<QChar>(text.begin(), text.end()).size(), 256u) << "one character a byte";
+    std::set<QChar> shown;
+    for (int value = 0; value < 256; ++value) {
+        const std::string byte(1, static_cast<char>(value));
+        const QString text = codePage.decode(byte);
+        ASSERT_EQ(text.size(), 1) << "byte " << value;
+        shown.insert(text[0]);
+        std::string encoded;
+        ASSERT_TRUE(codePage.encode(text, encoded)) << "byte " << value;
+        EXPECT_EQ(encoded, byte);
+    }
+    EXPECT_EQ(shown.size(), 256u) << "one character a byte";
 
+    const std::string bytes = allByteValues();
     std::string encoded;
-    ASSERT_TRUE(codePage.encode(text, encoded));
+    ASSERT_TRUE(codePage.encode(codePage.decode(bytes), encoded));
     EXPECT_EQ(encoded, bytes);
-    EXPECT_TRUE(codePage.canEncode(text));
 }
 
 TEST_P(EveryPage, ZeroByteIsAVisibleSymbol) {
@@ -49,16 +56,79 @@ INSTANTIATE_TEST_SUITE_P(WindowsAndOthers, EveryPage,
                          testing::Values("windows-874", "windows-1250", "windows-1251",
                                          "windows-1252", "windows-1253", "windows-1254",
                                          "windows-1255", "windows-1256", "windows-1257",
-                                         "windows-1258", "KOI8-R", "ISO-8859-5", "cp437"));
+                                         "windows-1258", "windows-932", "windows-936",
+                                         "windows-949", "windows-950", "KOI8-R", "ISO-8859-5",
+                                         "cp437"));
+
+class DoubleBytePage : public testing::TestWithParam<const char*> {};
+
+// Every two-byte sequence, valid character or not, comes back as it was; so does a lone lead
+// byte at the end of a text.
+TEST_P(DoubleBytePage, EveryBytePairSurvivesDecodeAndEncode) {
+    const CodePage codePage = page(GetParam());
+    for (int lead = 0; lead < 256; ++lead) {
+        std::string bytes;
+        for (int trail = 0; trail < 256; ++trail) {
+            bytes += static_cast<char>(lead);
+            bytes += static_cast<char>(trail);
+        }
+        bytes += static_cast<char>(lead);
+        std::string encoded;
+        ASSERT_TRUE(codePage.encode(codePage.decode(bytes), encoded)) << "lead " << lead;
+        ASSERT_EQ(encoded, bytes) << "lead " << lead;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Windows, DoubleBytePage,
+                         testing::Values("windows-932", "windows-936", "windows-949",
+                                         "windows-950"));
+
+TEST(CodePageDoubleByte, CharactersAndLoneLeadBytes) {
+    const struct {
+        const char* page;
+        const char* bytes;
+        const char16_t* text;
+    } cases[] = {
+        {"windows-932", "\x93\xFA\x96\x7B\xB1", u"日本\uFF71"},  // half-width katakana: one byte
+        {"windows-936", "\xD6\xD0\xCE\xC4", u"中文"},
+        {"windows-949", "\xC7\xD1", u"한"},
+        {"windows-950", "\xA4\xA4", u"中"},
+        {"windows-932", "a\x93", u"a\uF793"},      // a lead byte at the end
+        {"windows-932", "\x93\x0A", u"\uF793\n"},  // a lead byte before a line break
+    };
+    for (const auto& c : cases) {
+        const CodePage codePage = page(c.page);
+        EXPECT_EQ(codePage.decode(c.bytes), QString::fromUtf16(c.text)) << c.page;
+        std::string encoded;
+        ASSERT_TRUE(codePage.encode(QString::fromUtf16(c.text), encoded)) << c.page;
+        EXPECT_EQ(encoded, c.bytes) << c.page;
+    }
+}
+
+TEST(CodePageDoubleByte, RefusesALeadByteStandInThatWouldJoinTheNextCharacter) {
+    const CodePage japanese = page("windows-932");
+    // 0x93 then "@" (0x40) would read back as one kanji.
+    const QString text = QString::fromUtf16(u"x\uF793@");
+    std::string out;
+    qsizetype badIndex = -1;
+    EXPECT_FALSE(japanese.encode(text, out, &badIndex));
+    EXPECT_EQ(badIndex, 1);
+    EXPECT_EQ(out, "x");
+    EXPECT_FALSE(japanese.canEncode(text));
+    EXPECT_TRUE(japanese.canEncode(QString::fromUtf16(u"x\uF793\n")));
+}
 
 TEST(CodePageNames, AcceptedSpellingsGiveTheWindowsName) {
     const struct {
         const char* given;
         const char* name;
     } cases[] = {
-        {"windows-1252", "windows-1252"},   {"cp1252", "windows-1252"}, {"1252", "windows-1252"},
-        {" Windows-1252 ", "windows-1252"}, {"1251", "windows-1251"},   {"874", "windows-874"},
-        {"windows-1250", "windows-1250"},
+        {"windows-1252", "windows-1252"}, {"cp1252", "windows-1252"},
+        {"1252", "windows-1252"},         {" Windows-1252 ", "windows-1252"},
+        {"1251", "windows-1251"},         {"874", "windows-874"},
+        {"windows-1250", "windows-1250"}, {"932", "windows-932"},
+        {"Shift_JIS", "windows-932"},     {"cp936", "windows-936"},
+        {"949", "windows-949"},           {"950", "windows-950"},
     };
     for (const auto& c : cases) {
         const auto codePage = CodePage::byName(c.given);
@@ -69,7 +139,7 @@ TEST(CodePageNames, AcceptedSpellingsGiveTheWindowsName) {
 
 TEST(CodePageNames, UnknownAndMultiByteNamesAreRefused) {
     for (const char* name :
-         {"", "no-such-page", "12345678", "UTF-8", "windows-932", "932", "Shift_JIS", "UTF-16LE"}) {
+         {"", "no-such-page", "12345678", "UTF-8", "UTF-16LE", "EUC-JP", "GB18030"}) {
         EXPECT_FALSE(CodePage::byName(name).has_value()) << name;
     }
 }
@@ -140,8 +210,8 @@ TEST(CodePageLocale, WindowsPageOfTheLocale) {
         {"el_GR", "windows-1253"}, {"tr_TR", "windows-1254"}, {"he_IL", "windows-1255"},
         {"ar_EG", "windows-1256"}, {"fa_IR", "windows-1256"}, {"lt_LT", "windows-1257"},
         {"lv_LV", "windows-1257"}, {"et_EE", "windows-1257"}, {"vi_VN", "windows-1258"},
-        {"th_TH", "windows-874"},  {"ja_JP", "windows-1252"}, {"zh_CN", "windows-1252"},
-        {"ko_KR", "windows-1252"},
+        {"th_TH", "windows-874"},  {"ja_JP", "windows-932"},  {"zh_CN", "windows-936"},
+        {"zh_TW", "windows-950"},  {"zh_HK", "windows-950"},  {"ko_KR", "windows-949"},
     };
     for (const auto& c : cases) {
         const QByteArray name =

@@ -1,0 +1,325 @@
+#include "ItemGrid.h"
+
+#include <QApplication>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPainter>
+#include <QScrollBar>
+#include <QValidator>
+#include <limits>
+
+#include "ItemTableModel.h"
+
+namespace zarn {
+
+namespace {
+
+// Lets the editor take only what the code page can hold, so that the table never shows a text
+// the file could not keep: a refused keystroke or paste leaves the text as it was.
+class CodePageValidator : public QValidator {
+public:
+    CodePageValidator(const CodePage& codePage, QObject* parent)
+        : QValidator(parent), m_codePage(codePage) {}
+
+    State validate(QString& input, int&) const override {
+        return m_codePage.canEncode(input) ? Acceptable : Invalid;
+    }
+
+private:
+    const CodePage& m_codePage;
+};
+
+// Fixed cells are drawn on the button-face colour, like the header row.
+class FixedCellDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override {
+        painter->fillRect(option.rect, option.palette.button());
+        QStyledItemDelegate::paint(painter, option, index);
+    }
+};
+
+void useFixedRows(QHeaderView* rows) {
+    rows->setMinimumSectionSize(ItemGrid::kRowHeight);
+    rows->setDefaultSectionSize(ItemGrid::kRowHeight);
+    rows->setSectionResizeMode(QHeaderView::Fixed);
+    rows->hide();
+}
+
+void useHeaderRow(QHeaderView* header) {
+    header->setFixedHeight(ItemGrid::kRowHeight);
+    header->setSectionsClickable(false);
+    header->setHighlightSections(false);
+    header->setStretchLastSection(false);
+    header->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+}
+
+}  // namespace
+
+ItemGrid::ItemGrid(QWidget* parent) : QTableView(parent), m_fixedColumns(new QTableView(this)) {
+    setObjectName(QStringLiteral("SG1"));
+    setTabKeyNavigation(false);             // Tab leaves the table
+    setEditTriggers(NoEditTriggers);        // the grid keeps its one editor open itself
+    setSelectionMode(ContiguousSelection);  // range selection
+    setSelectionBehavior(SelectItems);
+    setHorizontalScrollMode(ScrollPerPixel);
+    setVerticalScrollMode(ScrollPerItem);
+    setWordWrap(false);
+    setTextElideMode(Qt::ElideNone);
+    setCornerButtonEnabled(false);
+    useFixedRows(verticalHeader());
+    useHeaderRow(horizontalHeader());
+    setItemDelegateForColumn(ItemTableModel::TextColumn, new TextCellDelegate(this));
+
+    // The fixed columns: a second view of the same model lying over the left of this one,
+    // never scrolled sideways, drawn in the button-face colour and taking neither focus nor
+    // clicks.
+    m_fixedColumns->setObjectName(QStringLiteral("SG1FixedColumns"));
+    m_fixedColumns->setFocusPolicy(Qt::NoFocus);
+    m_fixedColumns->setFrameShape(QFrame::NoFrame);
+    m_fixedColumns->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_fixedColumns->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_fixedColumns->setVerticalScrollMode(ScrollPerItem);
+    m_fixedColumns->setEditTriggers(NoEditTriggers);
+    m_fixedColumns->setSelectionMode(NoSelection);
+    m_fixedColumns->setWordWrap(false);
+    m_fixedColumns->setTextElideMode(Qt::ElideNone);
+    m_fixedColumns->setCornerButtonEnabled(false);
+    useFixedRows(m_fixedColumns->verticalHeader());
+    useHeaderRow(m_fixedColumns->horizontalHeader());
+    m_fixedColumns->setItemDelegate(new FixedCellDelegate(m_fixedColumns));
+    m_fixedColumns->viewport()->installEventFilter(this);
+    viewport()->stackUnder(m_fixedColumns);
+
+    connect(m_fixedColumns->verticalScrollBar(), &QAbstractSlider::valueChanged,
+            verticalScrollBar(), &QAbstractSlider::setValue);
+    connect(verticalScrollBar(), &QAbstractSlider::valueChanged,
+            m_fixedColumns->verticalScrollBar(), &QAbstractSlider::setValue);
+}
+
+void ItemGrid::setItemModel(ItemTableModel* model) {
+    setModel(model);
+    m_fixedColumns->setModel(model);
+    m_fixedColumns->setSelectionModel(selectionModel());
+
+    for (int column = 0; column < ItemTableModel::ColumnCount; ++column) {
+        const bool fixed = column < ItemTableModel::kFixedColumns;
+        setColumnWidth(column, kColumnWidths[column]);
+        horizontalHeader()->setSectionResizeMode(
+            column, fixed ? QHeaderView::Fixed : QHeaderView::Interactive);
+        m_fixedColumns->setColumnWidth(column, kColumnWidths[column]);
+        m_fixedColumns->horizontalHeader()->setSectionResizeMode(column, QHeaderView::Fixed);
+        m_fixedColumns->setColumnHidden(column, !fixed);
+    }
+
+    // A command that changes the rows lets go of the editor; the focus must not go with it.
+    connect(model, &QAbstractItemModel::modelAboutToBeReset, this, [this] {
+        m_rowBeforeReset = currentIndex().row();
+        if (hasFocusWithin()) {
+            m_movingEditor = true;
+            setFocus();
+            m_movingEditor = false;
+        }
+        m_editedIndex = QPersistentModelIndex();
+    });
+    connect(model, &QAbstractItemModel::modelReset, this,
+            [this] { selectTextCell(m_rowBeforeReset); });
+    selectTextCell(0);
+    placeFixedColumns();
+}
+
+void ItemGrid::selectTextCell(int row) {
+    const int rows = model()->rowCount();
+    if (rows == 0) return;
+    setCurrentIndex(model()->index(qBound(0, row, rows - 1), ItemTableModel::TextColumn));
+    openEditorOnCurrent();
+}
+
+QLineEdit* ItemGrid::editor() const {
+    return m_editedIndex.isValid() ? qobject_cast<QLineEdit*>(indexWidget(m_editedIndex)) : nullptr;
+}
+
+bool ItemGrid::hasFocusWithin() const {
+    const QWidget* focus = QApplication::focusWidget();
+    return focus && (focus == this || isAncestorOf(focus));
+}
+
+void ItemGrid::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
+    QTableView::currentChanged(current, previous);
+    if (m_editedIndex.isValid() && m_editedIndex != current) {
+        // Park the focus on the grid while the old editor goes, so that it does not leave the
+        // table, then hand it to the new one.
+        const bool focused = hasFocusWithin();
+        if (focused) {
+            m_movingEditor = true;
+            setFocus();
+            m_movingEditor = false;
+        }
+        closePersistentEditor(m_editedIndex);
+        m_editedIndex = QPersistentModelIndex();
+    }
+    openEditorOnCurrent();
+}
+
+void ItemGrid::openEditorOnCurrent() {
+    const QModelIndex current = currentIndex();
+    if (!current.isValid() || current.column() != ItemTableModel::TextColumn) return;
+    if (!isPersistentEditorOpen(current)) openPersistentEditor(current);
+    m_editedIndex = current;
+    if (hasFocusWithin()) {
+        if (QLineEdit* edit = editor()) edit->setFocus();
+    }
+}
+
+QModelIndex ItemGrid::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) {
+    // Only the text column takes the current cell: moves keep the row and stay in column 4.
+    const QModelIndex moved = QTableView::moveCursor(action, modifiers);
+    const int row = moved.isValid() ? moved.row() : currentIndex().row();
+    if (row < 0) return {};
+    return model()->index(row, ItemTableModel::TextColumn);
+}
+
+void ItemGrid::scrollTo(const QModelIndex& index, ScrollHint hint) {
+    // Rows scroll into view; sideways the text column stays where the user scrolled it, since
+    // it begins under the fixed columns' right edge at every position.
+    const int sideways = horizontalScrollBar()->value();
+    QTableView::scrollTo(index, hint);
+    horizontalScrollBar()->setValue(sideways);
+}
+
+void ItemGrid::focusInEvent(QFocusEvent* event) {
+    QTableView::focusInEvent(event);
+    if (m_movingEditor) return;
+    if (QLineEdit* edit = editor()) edit->setFocus(event->reason());
+}
+
+bool ItemGrid::focusNextPrevChild(bool next) {
+    leaveTable(next);
+    return true;
+}
+
+void ItemGrid::leaveTable(bool forward) {
+    // The next control in the window's tab order that is not part of the table.
+    QWidget* candidate = this;
+    for (int steps = 0; steps < 10000; ++steps) {
+        candidate = forward ? candidate->nextInFocusChain() : candidate->previousInFocusChain();
+        if (!candidate || candidate == this) return;
+        if (isAncestorOf(candidate)) continue;
+        if (candidate->isVisible() && candidate->isEnabled() &&
+            (candidate->focusPolicy() & Qt::TabFocus) && candidate->window() == window()) {
+            candidate->setFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+            return;
+        }
+    }
+}
+
+void ItemGrid::navigate(QKeyEvent* event) { QTableView::keyPressEvent(event); }
+
+bool ItemGrid::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_fixedColumns->viewport()) {
+        switch (event->type()) {
+            case QEvent::MouseButtonPress:
+            case QEvent::MouseButtonRelease:
+            case QEvent::MouseButtonDblClick:
+            case QEvent::MouseMove:
+                return true;  // fixed cells cannot be chosen
+            default:
+                break;
+        }
+    }
+    return QTableView::eventFilter(watched, event);
+}
+
+void ItemGrid::resizeEvent(QResizeEvent* event) {
+    QTableView::resizeEvent(event);
+    placeFixedColumns();
+}
+
+void ItemGrid::updateGeometries() {
+    QTableView::updateGeometries();
+    placeFixedColumns();
+}
+
+void ItemGrid::placeFixedColumns() {
+    int width = 0;
+    for (int column = 0; column < ItemTableModel::kFixedColumns; ++column)
+        width += columnWidth(column);
+    m_fixedColumns->setGeometry(frameWidth(), frameWidth(), width,
+                                viewport()->height() + horizontalHeader()->height());
+}
+
+TextCellDelegate::TextCellDelegate(ItemGrid* grid) : QStyledItemDelegate(grid), m_grid(grid) {}
+
+QWidget* TextCellDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&,
+                                        const QModelIndex& index) const {
+    auto* edit = new QLineEdit(parent);
+    edit->setObjectName(QStringLiteral("SG1Editor"));
+    edit->setFrame(false);
+    edit->setMaxLength(std::numeric_limits<int>::max());
+    const auto* model = static_cast<const ItemTableModel*>(index.model());
+    edit->setValidator(new CodePageValidator(model->codePage(), edit));
+    // Every change is stored into the row at once: a command started while the editor is open
+    // sees the text as typed.
+    connect(edit, &QLineEdit::textEdited, this,
+            [this, edit] { Q_EMIT const_cast<TextCellDelegate*>(this)->commitData(edit); });
+    return edit;
+}
+
+void TextCellDelegate::setEditorData(QWidget* editor, const QModelIndex& index) const {
+    // A command rewrote the cell: show the stored text. setText() is no edit, so nothing is
+    // stored back; an unchanged text keeps the cursor where it is.
+    auto* edit = static_cast<QLineEdit*>(editor);
+    const QString stored = index.data(Qt::EditRole).toString();
+    if (edit->text() != stored) edit->setText(stored);
+}
+
+void TextCellDelegate::setModelData(QWidget* editor, QAbstractItemModel* model,
+                                    const QModelIndex& index) const {
+    model->setData(index, static_cast<QLineEdit*>(editor)->text(), Qt::EditRole);
+}
+
+bool TextCellDelegate::eventFilter(QObject* watched, QEvent* event) {
+    auto* edit = qobject_cast<QLineEdit*>(watched);
+    if (!edit) return QStyledItemDelegate::eventFilter(watched, event);
+    if (event->type() == QEvent::FocusOut) return false;  // nothing left to commit
+    if (event->type() != QEvent::KeyPress) return false;
+
+    auto* key = static_cast<QKeyEvent*>(event);
+    switch (key->key()) {
+        case Qt::Key_Tab:
+            m_grid->leaveTable(!(key->modifiers() & Qt::ShiftModifier));
+            return true;
+        case Qt::Key_Backtab:
+            m_grid->leaveTable(false);
+            return true;
+        case Qt::Key_Escape:
+            return true;  // undoes nothing: every keystroke is already stored
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            if (!edit->text().isEmpty() && edit->selectedText() == edit->text())
+                edit->deselect();
+            else
+                edit->selectAll();
+            return true;
+        case Qt::Key_Up:
+        case Qt::Key_Down:
+        case Qt::Key_PageUp:
+        case Qt::Key_PageDown:
+            m_grid->navigate(key);
+            return true;
+        case Qt::Key_Home:
+        case Qt::Key_End:
+            if (key->modifiers() & Qt::ControlModifier) {
+                m_grid->navigate(key);
+                return true;
+            }
+            return false;
+        default:
+            return false;
+    }
+}
+
+}  // namespace zarn

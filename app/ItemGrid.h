@@ -1,0 +1,73 @@
+#pragma once
+
+#include <QStyledItemDelegate>
+#include <QTableView>
+
+class QLineEdit;
+
+namespace zarn {
+
+class ItemTableModel;
+
+// The item table's view (SG1): five columns, the header row as the one fixed row, the first
+// four columns fixed (they stay in place while the text column scrolls sideways: a second view
+// of the same model lies over them), 16-pixel rows the user cannot resize, and an in-place editor
+// that is always open on the current text cell and stores every keystroke at once.
+class ItemGrid : public QTableView {
+public:
+    static constexpr int kRowHeight = 16;
+    static constexpr int kColumnWidths[] = {48, 48, 48, 48, 560};
+
+    explicit ItemGrid(QWidget* parent = nullptr);
+
+    void setItemModel(ItemTableModel* model);
+
+    // The in-place editor on the current text cell, if one is open.
+    QLineEdit* editor() const;
+
+    // The editor's key handling: Tab leaves the table, the arrow and page keys move the current
+    // cell.
+    void leaveTable(bool forward);
+    void navigate(QKeyEvent* event);
+
+protected:
+    void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+    QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
+    void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override;
+    void focusInEvent(QFocusEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    bool focusNextPrevChild(bool next) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void updateGeometries() override;
+
+private:
+    void selectTextCell(int row);
+    void openEditorOnCurrent();
+    void placeFixedColumns();
+    bool hasFocusWithin() const;
+
+    QTableView* m_fixedColumns;
+    QPersistentModelIndex m_editedIndex;
+    int m_rowBeforeReset = 0;
+    bool m_movingEditor = false;  // focus parked on the grid while the editor changes cells
+};
+
+// Creates and feeds the in-place editor of the text column.
+class TextCellDelegate : public QStyledItemDelegate {
+public:
+    explicit TextCellDelegate(ItemGrid* grid);
+
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
+                          const QModelIndex& index) const override;
+    void setEditorData(QWidget* editor, const QModelIndex& index) const override;
+    void setModelData(QWidget* editor, QAbstractItemModel* model,
+                      const QModelIndex& index) const override;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    ItemGrid* m_grid;
+};
+
+}  // namespace zarn

@@ -1,0 +1,237 @@
+#include "UResText.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTabWidget>
+
+#include "Anchors.h"
+#include "ItemGrid.h"
+#include "ItemTableModel.h"
+#include "LogMemo.h"
+#include "Messages.h"
+#include "OpenFolder.h"
+#include "ResError.h"
+#include "VersionNote.h"
+
+using zarn::Anchors;
+
+namespace {
+
+// Design sizes: the window's client area and the client area of each page.
+constexpr QSize kClientSize(792, 486);
+constexpr QSize kPageSize(783, 427);
+
+const QStringList kNameFilters = {
+    QStringLiteral("All RES Files (*.res)"),
+    QStringLiteral("Image RES Files (*pic.res)"),
+    QStringLiteral("Text RES Files (*text.res)"),
+};
+
+// The code page the texts are shown in: the Windows ANSI code page of the user's locale.
+zarn::CodePage windowsCodePage() {
+    if (auto page = zarn::CodePage::byName(zarn::CodePage::localeDefaultName())) return *page;
+    return *zarn::CodePage::byName(QByteArrayLiteral("windows-1252"));
+}
+
+std::string localPath(const QString& path) { return QFile::encodeName(path).toStdString(); }
+
+QString programFolderOf(const QString& folder) {
+    return QDir::cleanPath(QDir(folder).absolutePath());
+}
+
+QPushButton* makeButton(const char* name, const char* caption, QWidget* parent) {
+    auto* button = new QPushButton(QString::fromLatin1(caption), parent);
+    button->setObjectName(QString::fromLatin1(name));
+    button->setAutoDefault(false);
+    return button;
+}
+
+}  // namespace
+
+TForm1::TForm1(QWidget* parent)
+    : TForm1(QCoreApplication::applicationDirPath(), QCoreApplication::applicationFilePath(),
+             zarn::systemFileSystem(), parent) {}
+
+TForm1::TForm1(const QString& programFolder, const QString& versionFile,
+               zarn::FileSystem& fileSystem, QWidget* parent)
+    : QWidget(parent),
+      m_versionFile(versionFile),
+      m_folders(zarn::ProgramFolders::at(localPath(programFolderOf(programFolder)))),
+      m_fileSystem(fileSystem),
+      m_codePage(windowsCodePage()) {
+    setObjectName(QStringLiteral("Form1"));
+    setWindowTitle(QString::fromLatin1(kDesignCaption));
+    QFont designFont(QStringLiteral("MS Sans Serif"));
+    designFont.setPixelSize(11);
+    setFont(designFont);
+    resize(kClientSize);
+    move(190, 108);
+
+    btnOpenRes = makeButton("btnOpenRes", "Open RES", this);
+
+    PageControl1 = new QTabWidget(this);
+    PageControl1->setObjectName(QStringLiteral("PageControl1"));
+    TabSheet1 = new QWidget;
+    TabSheet1->setObjectName(QStringLiteral("TabSheet1"));
+    TabSheet2 = new QWidget;
+    TabSheet2->setObjectName(QStringLiteral("TabSheet2"));
+    PageControl1->addTab(TabSheet1, QStringLiteral("Read It"));
+    PageControl1->addTab(TabSheet2, QStringLiteral("List It"));
+    PageControl1->setTabVisible(0, false);  // the log is never reached by the user
+    PageControl1->setCurrentWidget(TabSheet2);
+
+    Memo1 = new zarn::LogMemo(m_trace, TabSheet1);
+    Memo1->setObjectName(QStringLiteral("Memo1"));
+    Memo1->setReadOnly(true);
+    Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    Memo1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+
+    m_model = new zarn::ItemTableModel(m_table, m_codePage, this);
+    SG1 = new zarn::ItemGrid(TabSheet2);
+    SG1->setItemModel(m_model);
+
+    btnSaveRes = makeButton("btnSaveRes", "Save RES", this);
+    btnSaveRes->setEnabled(false);
+    btnAbout = makeButton("btnAbout", "About", this);
+
+    auto* formAnchors = new Anchors(this, kClientSize);
+    formAnchors->add(btnOpenRes, {2, 2, 75, 25}, Anchors::Left | Anchors::Top);
+    formAnchors->add(PageControl1, {0, 30, 791, 455}, Anchors::All);
+    formAnchors->add(btnSaveRes, {108, 2, 75, 25}, Anchors::Left | Anchors::Top);
+    formAnchors->add(btnAbout, {714, 2, 75, 25}, Anchors::Top | Anchors::Right);
+    (new Anchors(TabSheet1, kPageSize))
+        ->add(Memo1, {2, 2, 209, 423}, Anchors::Left | Anchors::Top | Anchors::Bottom);
+    (new Anchors(TabSheet2, kPageSize))->add(SG1, {2, 2, 781, 423}, Anchors::All);
+
+    setTabOrder(btnOpenRes, PageControl1);
+    setTabOrder(PageControl1, SG1);
+    setTabOrder(SG1, btnSaveRes);
+    setTabOrder(btnSaveRes, btnAbout);
+
+    OD1 = new QFileDialog(this, QStringLiteral("Locate res file to edit"));
+    OD1->setObjectName(QStringLiteral("OD1"));
+    OD1->setOption(QFileDialog::DontUseNativeDialog);
+    OD1->setOption(QFileDialog::ReadOnly);  // no renaming or deleting from the dialog
+    OD1->setAcceptMode(QFileDialog::AcceptOpen);
+    OD1->setFileMode(QFileDialog::AnyFile);  // neither the file nor its folder must exist
+    OD1->setNameFilters(kNameFilters);
+    OD1->setDefaultSuffix(QStringLiteral("res"));
+    OD1->setSizeGripEnabled(true);
+    m_lastNameFilter = kNameFilters.first();
+
+    connect(btnOpenRes, &QPushButton::clicked, this, &TForm1::btnOpenResClick);
+    connect(btnSaveRes, &QPushButton::clicked, this, &TForm1::btnSaveResClick);
+    connect(btnAbout, &QPushButton::clicked, this, &TForm1::btnAboutClick);
+
+    FormCreate();
+}
+
+TForm1::~TForm1() {
+    FormDestroy();
+    // The views and the model use the item table and the code page, which are members and so
+    // go before the base class deletes the children: the views and the model go first.
+    delete PageControl1;
+    delete m_model;
+}
+
+void TForm1::FormCreate() {
+    setWindowTitle(windowTitle() + QStringLiteral(" v.") + GetVersionText());
+}
+
+void TForm1::FormDestroy() { SourceStream.reset(); }
+
+void TForm1::closeEvent(QCloseEvent* event) {
+    // Closing asks nothing; unsaved edits are dropped and the container is released.
+    FormDestroy();
+    event->accept();
+}
+
+QString TForm1::GetVersionText() const { return zarn::packageVersionOf(m_versionFile); }
+
+bool TForm1::runOpenDialog() {
+    const QString folder =
+        zarn::initialOpenFolder(m_lastFileName, QDir::homePath(), zarn::defaultWinePrefix());
+    OD1->setDirectory(folder);
+    OD1->selectNameFilter(m_lastNameFilter);
+    // Offer the last confirmed name again: as a name in its own folder, or in full elsewhere.
+    auto* nameEdit = OD1->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    const QFileInfo last(m_lastFileName);
+    if (m_lastFileName.isEmpty()) {
+        if (nameEdit) nameEdit->clear();
+    } else if (QDir(last.absolutePath()) == QDir(folder) || !nameEdit) {
+        OD1->selectFile(last.fileName());
+    } else {
+        nameEdit->setText(last.absoluteFilePath());
+    }
+
+    if (OD1->exec() != QDialog::Accepted) return false;
+    const QStringList chosen = OD1->selectedFiles();
+    if (chosen.isEmpty() || chosen.first().isEmpty()) return false;
+    m_lastFileName = chosen.first();
+    m_lastNameFilter = OD1->selectedNameFilter();
+    return true;
+}
+
+void TForm1::btnOpenResClick() {
+    try {
+        if (!runOpenDialog()) {
+            zarn::showNotice(QStringLiteral("Failed to find a res file"));
+            return;
+        }
+        // The command may change the number of rows: the views let go of every row until it
+        // has ended, however it ends.
+        m_model->beginCommand();
+        try {
+            zarn::openContainer(localPath(m_lastFileName), m_folders, m_table, m_trace,
+                                SourceStream, m_fileSystem);
+        } catch (...) {
+            m_model->endCommand();
+            Memo1->traceChanged();
+            // The table may now mix rows of two containers: saving them would write a corrupt
+            // container.
+            btnSaveRes->setEnabled(false);
+            throw;
+        }
+        m_model->endCommand();
+        Memo1->traceChanged();
+        zarn::showNotice(QStringLiteral("Done"));
+        btnSaveRes->setEnabled(true);
+    } catch (...) {
+        zarn::showCurrentException();
+    }
+}
+
+void TForm1::btnSaveResClick() {
+    try {
+        const std::string output = zarn::saveContainer(localPath(m_lastFileName), m_folders,
+                                                       m_table, SourceStream, m_fileSystem);
+        m_model->cellsRewritten();
+        zarn::showNotice(QStringLiteral("Output File Ready: ") + QFile::decodeName(output.c_str()));
+        btnSaveRes->setEnabled(false);
+    } catch (const zarn::NoSourceFile& notice) {
+        zarn::showNotice(QString::fromUtf8(notice.what()));
+    } catch (...) {
+        // A failed write has already laid the table out anew.
+        m_model->cellsRewritten();
+        btnSaveRes->setEnabled(true);
+        zarn::showCurrentException();
+    }
+}
+
+void TForm1::btnAboutClick() {
+    QMessageBox box(QMessageBox::Information, QStringLiteral("Information"),
+                    QStringLiteral("Zarn RES Text Editor, written by Orsk Zarn.\n"
+                                   "Quellmark, its texts and images are the property of the "
+                                   "game's rights holder."),
+                    QMessageBox::Ok);
+    box.setTextFormat(Qt::PlainText);
+    box.setWindowModality(Qt::ApplicationModal);
+    box.exec();
+}

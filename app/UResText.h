@@ -1,0 +1,76 @@
+#pragma once
+
+#include <QString>
+#include <QWidget>
+#include <string>
+
+#include "CodePage.h"
+#include "Commands.h"
+#include "ItemTable.h"
+
+class QFileDialog;
+class QPushButton;
+class QTabWidget;
+
+namespace zarn {
+class ItemGrid;
+class LogMemo;
+class ItemTableModel;
+}  // namespace zarn
+
+// The program's one window: the Open, Save and About commands, the item table SG1, the hidden
+// log Memo1 and the container held open between commands (SourceStream).
+class TForm1 : public QWidget {
+    Q_OBJECT
+
+public:
+    static constexpr char kDesignCaption[] = "Orsk Zarn Res Text Edit";
+
+    // The program folder (holding dat/ and palette.bin) and the file whose version the caption
+    // shows default to the running executable's folder and file; tests also pass a file system
+    // that injects faults.
+    explicit TForm1(QWidget* parent = nullptr);
+    TForm1(const QString& programFolder, const QString& versionFile,
+           zarn::FileSystem& fileSystem = zarn::systemFileSystem(), QWidget* parent = nullptr);
+    ~TForm1() override;
+
+    // The controls, under these names as object names too.
+    QPushButton* btnOpenRes;
+    QTabWidget* PageControl1;
+    QWidget* TabSheet1;
+    zarn::LogMemo* Memo1;
+    QWidget* TabSheet2;
+    zarn::ItemGrid* SG1;
+    QPushButton* btnSaveRes;
+    QPushButton* btnAbout;
+    QFileDialog* OD1;
+
+    void btnOpenResClick();
+    void btnSaveResClick();
+    void btnAboutClick();
+
+    const zarn::ItemTable& itemTable() const { return m_table; }
+    zarn::ItemTableModel* itemModel() const { return m_model; }
+    bool holdsSource() const { return SourceStream != nullptr; }
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void FormCreate();
+    void FormDestroy();
+    QString GetVersionText() const;
+
+    bool runOpenDialog();
+
+    const QString m_versionFile;
+    const zarn::ProgramFolders m_folders;
+    zarn::FileSystem& m_fileSystem;
+    const zarn::CodePage m_codePage;
+    zarn::ItemTable m_table;
+    std::string m_trace;  // what Memo1 shows
+    zarn::ItemTableModel* m_model;
+    QString m_lastFileName;           // OD1's last confirmed name
+    QString m_lastNameFilter;         // and the filter in use then
+    zarn::SourceHandle SourceStream;  // the container chosen last, held read-only
+};

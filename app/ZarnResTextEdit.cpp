@@ -1,0 +1,13 @@
+// The program entry: names the application, shows the window and runs until it is closed.
+#include <QApplication>
+
+#include "Messages.h"
+#include "UResText.h"
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    zarn::setUpApplication();
+    TForm1 form1;
+    form1.show();
+    return QApplication::exec();
+}

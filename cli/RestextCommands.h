@@ -1,0 +1,49 @@
+#pragma once
+
+#include <iosfwd>
+#include <stdexcept>
+#include <string>
+
+#include "CodePage.h"
+#include "FileSystem.h"
+#include "Translation.h"
+
+namespace zarn {
+
+// A command refused for a reason of restext's own (not a file or format error).
+class CommandError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Each command works on one container and throws (ResError, TranslationError, CommandError)
+// where it fails. The container is only ever read.
+
+// The rows as the window lists them: Index, Offset, Position, Size and the text, separated by
+// tabs, one line per item. In the text a backslash, tab, line feed and carriage return are
+// written \\, \t, \n and \r, so that every item stays on its line, and the other control
+// characters \xHH or \u00HH. Rows listed before a failure are written before the error is
+// thrown.
+void listContainer(const std::string& containerPath, const CodePage& codePage, std::ostream& out,
+                   FileSystem& fs = systemFileSystem());
+
+// Writes one translation entry per item of a text container to outputPath (PO, POT or CSV).
+void exportTranslations(const std::string& containerPath, const std::string& outputPath,
+                        TranslationFormat format, const CodePage& codePage,
+                        FileSystem& fs = systemFileSystem());
+
+// Writes a container to outputPath with the text of every entry of the translation file that
+// has a translation (neither empty nor fuzzy) replaced, laid out as the window's Save does.
+// Nothing is written when any entry names no item of the container or holds a character the
+// code page cannot hold; the error then lists every such entry with its line. Returns the
+// number of texts replaced.
+int importTranslations(const std::string& containerPath, const std::string& translationPath,
+                       const std::string& outputPath, const CodePage& codePage,
+                       FileSystem& fs = systemFileSystem());
+
+// The window's item export into folder (which must exist): numbered ".txt" files for a text
+// container, ".pcx" files with paletteFile appended for an image container.
+void extractItems(const std::string& containerPath, const std::string& folder,
+                  const std::string& paletteFile, FileSystem& fs = systemFileSystem());
+
+}  // namespace zarn

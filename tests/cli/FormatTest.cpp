@@ -1,0 +1,261 @@
+// PO and CSV files as restext writes and reads them, checked against gettext's own tools.
+#include <gtest/gtest.h>
+
+#include "CsvFile.h"
+#include "PoFile.h"
+#include "TestSupport.h"
+
+namespace zarn {
+namespace {
+
+using namespace std::string_literals;
+using test::readFile;
+using test::runCommand;
+using test::TempDir;
+using test::writeFile;
+
+// Texts that need every kind of escaping, as the code page decodes them.
+std::vector<SourceEntry> trickyEntries() {
+    const char16_t* texts[] = {
+        u"Hello",
+        u"",
+        u"Say \"hi\", \\n is not a line break",
+        u"two\nlines\n",
+        u"line\nbreak inside",
+        u"\ttab, CR\r, bell\a, SOH\x01, DEL\x7F",
+        u"zero \u2400 byte, caf\u00e9 \u20ac, stand-in \uF7D2",
+        u"\n",
+    };
+    std::vector<SourceEntry> entries;
+    std::int32_t position = 50;
+    for (const char16_t* text : texts) {
+        SourceEntry entry;
+        entry.index = static_cast<std::int32_t>(entries.size());
+        entry.offset = position - 50;
+        entry.position = position;
+        entry.text = QString::fromUtf16(text);
+        entry.size = static_cast<std::int32_t>(entry.text.size() + 1);
+        position += entry.size;
+        entries.push_back(entry);
+    }
+    return entries;
+}
+
+PoHeader header(bool pot) {
+    return PoHeader{"gametext.res", "windows-1252", "2026-12-15 05:58+0000", pot};
+}
+
+TEST(PoWrite, PassesMsgfmtCheckAsPoAndPot) {
+    TempDir dir;
+    for (const bool pot : {false, true}) {
+        const std::string path = dir / (pot ? "texts.pot" : "texts.po");
+        writeFile(path, writePo(trickyEntries(), header(pot)));
+        const auto check = runCommand("msgfmt --check -o /dev/null " + path);
+        EXPECT_EQ(check.status, 0) << path << "\n" << check.errors;
+    }
+}
+
+TEST(PoWrite, EntryLayout) {
+    const std::string po = writePo(trickyEntries(), header(false));
+    EXPECT_NE(po.find("\"Content-Type: text/plain; charset=UTF-8\\n\"\n"), std::string::npos);
+    EXPECT_NE(po.find("\n#. Offset 0, Position 50, Size 6\nmsgctxt \"0\"\nmsgid \"Hello\"\n"
+                      "msgstr \"\"\n"),
+              std::string::npos);
+    EXPECT_NE(po.find("msgid \"Say \\\"hi\\\", \\\\n is not a line break\"\n"), std::string::npos);
+    EXPECT_NE(po.find("msgid \"\"\n\"line\\n\"\n\"break inside\"\n"), std::string::npos);
+    EXPECT_NE(po.find("msgid \"\"\n\"two\\n\"\n\"lines\\n\"\n"), std::string::npos);
+    EXPECT_NE(po.find("msgid \"\\n\"\n"), std::string::npos)
+        << "a lone line break stays on one line";
+    EXPECT_NE(po.find("\\001"), std::string::npos);
+}
+
+// msgen copies every msgid into its msgstr: reading that back must give each text exactly,
+// which proves the escaping from both sides. msgcat and msgmerge rewrite the file their way.
+TEST(PoRead, ReadsWhatGettextToolsWrite) {
+    TempDir dir;
+    const std::vector<SourceEntry> entries = trickyEntries();
+    writeFile(dir / "texts.pot", writePo(entries, header(true)));
+    writeFile(dir / "texts.po", writePo(entries, header(false)));
+
+    const std::string commands[] = {
+        "msgen " + (dir / "texts.po") + " -o " + (dir / "en.po"),
+        "msgcat --width=30 " + (dir / "en.po") + " -o " + (dir / "cat.po"),
+        "msgmerge --quiet " + (dir / "en.po") + " " + (dir / "texts.pot") + " -o " +
+            (dir / "merged.po"),
+    };
+    for (const std::string& command : commands) {
+        const auto run = runCommand(command);
+        ASSERT_EQ(run.status, 0) << command << "\n" << run.errors;
+    }
+    for (const char* name : {"en.po", "cat.po", "merged.po"}) {
+        const std::vector<TranslationEntry> read = readPo(dir / name);
+        ASSERT_EQ(read.size(), entries.size()) << name;
+        for (std::size_t i = 0; i < entries.size(); ++i) {
+            EXPECT_EQ(read[i].key, QString::number(entries[i].index)) << name;
+            EXPECT_EQ(read[i].translation, entries[i].text) << name << " entry " << i;
+            EXPECT_FALSE(read[i].fuzzy) << name;
+        }
+    }
+    // Entries start where their msgctxt is, also after msgcat rewrapped the file.
+    const std::string cat = readFile(dir / "cat.po");
+    const std::vector<TranslationEntry> read = readPo(dir / "cat.po");
+    for (const TranslationEntry& entry : read) {
+        long line = 1;
+        const std::size_t at = cat.find("msgctxt \"" + entry.key.toStdString() + "\"");
+        for (std::size_t i = 0; i < at; ++i) line += cat[i] == '\n';
+        EXPECT_EQ(entry.line, line) << entry.key.toStdString();
+    }
+}
+
+TEST(PoRead, FuzzyObsoleteAndHeader) {
+    TempDir dir;
+    const std::string path = dir / "t.po";
+    writeFile(path,
+              "msgid \"\"\nmsgstr \"Content-Type: text/plain; charset=UTF-8\\n\"\n\n"
+              "#, fuzzy\nmsgctxt \"1\"\nmsgid \"a\"\nmsgstr \"guess\"\n\n"
+              "# translator's note\nmsgctxt \"2\"\nmsgid \"b\"\nmsgstr \"sure\"\n\n"
+              "#~ msgctxt \"3\"\n#~ msgid \"c\"\n#~ msgstr \"gone\"\n");
+    const std::vector<TranslationEntry> read = readPo(path);
+    ASSERT_EQ(read.size(), 2u);
+    EXPECT_TRUE(read[0].fuzzy);
+    EXPECT_EQ(read[0].line, 5);
+    EXPECT_FALSE(read[1].fuzzy);
+    EXPECT_EQ(read[1].translation, u"sure");
+    EXPECT_EQ(read[1].line, 10);
+}
+
+TEST(PoRead, RefusesBrokenFilesNamingTheLine) {
+    const std::string head =
+        "msgid \"\"\nmsgstr \"Content-Type: text/plain; charset=UTF-8\\n\"\n\n";
+    const struct {
+        const char* what;
+        std::string content;
+        const char* expected;  // part of the message, after "PATH"
+    } cases[] = {
+        {"unterminated string", head + "msgctxt \"1\"\nmsgid \"a\nmsgstr \"b\"\n", ":6: "},
+        {"unknown keyword", head + "msgctxt \"1\"\nmsgid \"a\"\nmsgtxt \"b\"\n", ":6: "},
+        {"duplicate entry",
+         head + "msgctxt \"1\"\nmsgid \"a\"\nmsgstr \"\"\n\nmsgctxt \"1\"\nmsgid \"a\"\n"
+                "msgstr \"b\"\n",
+         ":9: duplicate message definition"},
+        {"no msgctxt", head + "msgid \"a\"\nmsgstr \"b\"\n", ":4: an entry without msgctxt"},
+        {"plural", head + "msgctxt \"1\"\nmsgid \"a\"\nmsgid_plural \"as\"\nmsgstr[0] \"b\"\n",
+         ":4: entry 1: plural entries are not supported"},
+        {"other charset",
+         "msgid \"\"\nmsgstr \"Content-Type: text/plain; charset=ISO-8859-1\\n\"\n",
+         ": the charset ISO-8859-1 is not supported"},
+        {"not UTF-8", head + "msgctxt \"1\"\nmsgid \"a\"\nmsgstr \"\xE9\"\n",
+         ":6: invalid multibyte sequence"},
+    };
+    TempDir dir;
+    const std::string path = dir / "broken.po";
+    for (const auto& c : cases) {
+        writeFile(path, c.content);
+        try {
+            readPo(path);
+            ADD_FAILURE() << c.what << ": read without error";
+        } catch (const TranslationError& error) {
+            EXPECT_NE(std::string(error.what()).find(path + c.expected), std::string::npos)
+                << c.what << ": " << error.what();
+        }
+    }
+}
+
+TEST(PoRead, MissingFileIsAnOpenFailure) {
+    TempDir dir;
+    try {
+        readPo(dir / "none.po");
+        FAIL() << "read a missing file";
+    } catch (const TranslationError& error) {
+        EXPECT_EQ(std::string(error.what()),
+                  "Cannot open file \"" + (dir / "none.po") + "\". No such file or directory");
+    }
+}
+
+TEST(CsvWrite, ParsesBackToTheSameTexts) {
+    const std::vector<SourceEntry> entries = trickyEntries();
+    const std::string csv = writeCsv(entries);
+    EXPECT_EQ(csv.substr(0, 3), "\xEF\xBB\xBF") << "byte order mark for spreadsheets";
+    const std::vector<CsvRecord> records = parseCsv(csv, "x.csv");
+    ASSERT_EQ(records.size(), entries.size() + 1);
+    EXPECT_EQ(records[0].fields, (std::vector<QString>{"index", "offset", "position", "size",
+                                                       "source", "translation"}));
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        const CsvRecord& record = records[i + 1];
+        ASSERT_EQ(record.fields.size(), 6u);
+        EXPECT_EQ(record.fields[0], QString::number(entries[i].index));
+        EXPECT_EQ(record.fields[4], entries[i].text) << "entry " << i;
+        EXPECT_EQ(record.fields[5], QString());
+    }
+}
+
+TEST(CsvParse, FieldsAndRecordLines) {
+    const struct {
+        const char* what;
+        const char* text;
+        std::vector<std::vector<std::string>> records;
+        std::vector<long> lines;
+    } cases[] = {
+        {"plain, LF", "a,b\nc,d\n", {{"a"s, "b"s}, {"c"s, "d"s}}, {1, 2}},
+        {"CRLF, no final break", "a,b\r\nc,d", {{"a"s, "b"s}, {"c"s, "d"s}}, {1, 2}},
+        {"quoted comma and quote", "\"x, \"\"y\"\"\",z\n", {{"x, \"y\""s, "z"s}}, {1}},
+        {"line breaks in a field",
+         "\"one\ntwo\r\nthree\",b\nnext,\n",
+         {{"one\ntwo\r\nthree"s, "b"s}, {"next"s, ""s}},
+         {1, 4}},
+        {"empty fields and lines", ",,\n\n\"\"\n", {{""s, ""s, ""s}, {""s}}, {1, 3}},
+        {"byte order mark", "\xEF\xBB\xBFindex\n", {{"index"s}}, {1}},
+        {"UTF-8", "\xC3\xA9,\xE2\x82\xAC\n", {{"\xC3\xA9"s, "\xE2\x82\xAC"s}}, {1}},
+    };
+    for (const auto& c : cases) {
+        const std::vector<CsvRecord> records = parseCsv(c.text, "t.csv");
+        ASSERT_EQ(records.size(), c.records.size()) << c.what;
+        for (std::size_t i = 0; i < records.size(); ++i) {
+            std::vector<std::string> fields;
+            for (const QString& field : records[i].fields) fields.push_back(field.toStdString());
+            EXPECT_EQ(fields, c.records[i]) << c.what;
+            EXPECT_EQ(records[i].line, c.lines[i]) << c.what;
+        }
+    }
+}
+
+TEST(CsvParse, RefusesBrokenQuotingNamingTheLine) {
+    const struct {
+        const char* text;
+        const char* message;
+    } cases[] = {
+        {"a,b\n\"open\nstill open", "t.csv:2: a quoted field is not closed"},
+        {"a,b\n\"x\"y,z\n", "t.csv:2: text after the closing quote of a field"},
+        {"a\nb\nsay \"hi\",c\n", "t.csv:3: a quote inside an unquoted field"},
+        {"a\n\xFF\n", "t.csv:2: the text is not valid UTF-8"},
+    };
+    for (const auto& c : cases) {
+        try {
+            parseCsv(c.text, "t.csv");
+            ADD_FAILURE() << c.message << ": parsed";
+        } catch (const TranslationError& error) {
+            EXPECT_EQ(std::string(error.what()).rfind(c.message, 0), 0u) << error.what();
+        }
+    }
+}
+
+TEST(CsvRead, TakesIndexAndTranslationColumnsInAnyOrder) {
+    TempDir dir;
+    const std::string path = dir / "t.csv";
+    writeFile(path, "Translation,note,INDEX\r\n\"Hallo,\nWelt\",x,0\r\n,,\r\n,y,3\r\nneu\r\n");
+    const std::vector<TranslationEntry> entries = readCsv(path);
+    ASSERT_EQ(entries.size(), 3u);
+    EXPECT_EQ(entries[0].key, u"0");
+    EXPECT_EQ(entries[0].translation, u"Hallo,\nWelt");
+    EXPECT_EQ(entries[0].line, 2);
+    EXPECT_EQ(entries[1].key, u"3");
+    EXPECT_EQ(entries[1].translation, u"");
+    EXPECT_EQ(entries[2].key, u"") << "a record without its index column";
+    EXPECT_EQ(entries[2].line, 6);
+
+    writeFile(path, "index,source\r\n0,a\r\n");
+    EXPECT_THROW(readCsv(path), TranslationError);
+}
+
+}  // namespace
+}  // namespace zarn
