@@ -2,7 +2,7 @@
 // program is given) on generated containers, side by side with their floors: the same file
 // work done with plain POSIX calls. Prints a Markdown table of medians; never fails on time.
 //
-//   resbench --work DIR [--sizes 1000,100000,1000000] [--reps 3] [--large-reps 1]
+//   resbench --work DIR [--sizes 1000,100000,1000000] [--reps 3] [--large-reps 3]
 //            [--image-sizes 1000] [--window PROGRAM] [--window-sizes 100000,1000000]
 //            [--timeout SECONDS]
 //
@@ -43,7 +43,7 @@ struct Options {
     std::vector<long> windowSizes{100000, 1000000};
     std::string window;
     int reps = 3;
-    int largeReps = 1;
+    int largeReps = 3;
     int timeout = 900;
 };
 
