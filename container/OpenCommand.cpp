@@ -1,3 +1,6 @@
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <charconv>
 #include <new>
@@ -35,6 +38,24 @@ void fillRow(ItemRow& row, std::int32_t index, std::int32_t offset, std::int32_t
 
 const unsigned char* bytesAt(std::string_view container, std::size_t offset) {
     return reinterpret_cast<const unsigned char*>(container.data()) + offset;
+}
+
+// The copy's memory is handed back in steps of at least this size.
+constexpr std::uintptr_t kReleaseStep = std::uintptr_t{1} << 20;
+
+// Hands the whole pages of `copy` below `end` back to the system, from `released` on (where the
+// last call stopped). Their bytes must not be read again; the string itself stays valid and is
+// freed as usual.
+void releasePagesBelow(std::string& copy, std::int64_t end, std::uintptr_t& released) {
+    static const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
+    const auto start = reinterpret_cast<std::uintptr_t>(copy.data());
+    const std::uintptr_t from = std::max(released, (start + page - 1) & ~(page - 1));
+    const auto below = static_cast<std::uintptr_t>(
+        std::clamp<std::int64_t>(end, 0, static_cast<std::int64_t>(copy.size())));
+    const std::uintptr_t to = (start + below) & ~(page - 1);
+    if (to < from + kReleaseStep) return;
+    ::madvise(reinterpret_cast<void*>(from), to - from, MADV_DONTNEED);
+    released = to;
 }
 
 }  // namespace
@@ -123,8 +144,9 @@ void readContainer(InputFile& source, ContainerKind kind, ItemTable& table, std:
     for (ItemRow& row : table.rows) {
         // The same items the export refuses: images of up to one byte are never read.
         const bool read = kind == ContainerKind::Text || row.size > 1;
-        const bool inFile = row.position >= 0 && row.size >= 0 &&
-                            (row.size == 0 || std::int64_t{row.position} + row.size <= std::ssize(copy));
+        const bool inFile =
+            row.position >= 0 && row.size >= 0 &&
+            (row.size == 0 || std::int64_t{row.position} + row.size <= std::ssize(copy));
         if (read && !inFile) throw ResError(kStreamReadError);
         if (kind == ContainerKind::Text) row.text = itemText(copy, row);
     }
@@ -139,14 +161,26 @@ void openContainer(const std::string& path, const ProgramFolders& folders, ItemT
     sourceStream = fs.openRead(path);
 
     // Released when the command ends, however it ends.
-    const std::string sourceCopy = readWholeFile(*sourceStream);
+    std::string sourceCopy = readWholeFile(*sourceStream);
     listItems(sourceCopy, table, trace);
 
     const ContainerKind kind = kindOfFileName(path);
+    auto& rows = table.rows;
+    // Rows in the order of their Positions (as in every well-formed container) cut no text
+    // from below the next row's Position: the copy's pages below it can go. The copy has then
+    // given back its memory by the time the texts hold theirs, and the two never add up.
+    const bool ascending =
+        std::is_sorted(rows.begin(), rows.end(),
+                       [](const auto& a, const auto& b) { return a.position < b.position; });
+    std::uintptr_t released = 0;
     ItemExporter exporter(kind, *sourceStream, folders, fs);
-    for (ItemRow& row : table.rows) {
-        exporter.exportItem(row.index, row.position, row.size);
-        if (kind == ContainerKind::Text) row.text = itemText(sourceCopy, row);
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+        exporter.exportItem(rows[r].index, rows[r].position, rows[r].size);
+        if (kind != ContainerKind::Text) continue;
+        rows[r].text = itemText(sourceCopy, rows[r]);
+        if (ascending && r + 1 < rows.size()) {
+            releasePagesBelow(sourceCopy, rows[r + 1].position, released);
+        }
     }
 }
 

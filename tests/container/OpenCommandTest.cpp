@@ -107,6 +107,19 @@ TEST_F(OpenCommand, PositionsAndSizesWrapAround) {
               (std::vector<RowNumbers>{{0, 18, 18, INT32_MAX}, {1, INT32_MAX, INT32_MIN + 17, 4 - INT32_MAX}}));
 }
 
+// Megabytes of texts: every text is cut whole, wherever it lies in the container.
+TEST_F(OpenCommand, EveryTextOfALargeContainerIsCutWhole) {
+    std::vector<std::string> texts;
+    for (int i = 0; i < 700; ++i) {
+        std::string text(static_cast<std::size_t>(3000 + (i * 977) % 9000), static_cast<char>('a' + i % 26));
+        text += std::to_string(i);
+        texts.push_back(std::move(text));
+    }
+    ASSERT_EQ(open(program.put("bigtext.res", textContainer(texts))), "");
+    EXPECT_EQ(textsOf(table), texts);
+    EXPECT_EQ(readFile(program.exportPath("0699.txt")), texts.back() + '\0');
+}
+
 TEST_F(OpenCommand, ImageContainerListsRowsWithoutTexts) {
     const std::string item(1000, '\x42');
     const auto path = program.put("gamepic.res", containerBytes(2, 18, {0, 1000, 1001}, item + "Z"));
