@@ -144,9 +144,8 @@ void readContainer(InputFile& source, ContainerKind kind, ItemTable& table, std:
     for (ItemRow& row : table.rows) {
         // The same items the export refuses: images of up to one byte are never read.
         const bool read = kind == ContainerKind::Text || row.size > 1;
-        const bool inFile =
-            row.position >= 0 && row.size >= 0 &&
-            (row.size == 0 || std::int64_t{row.position} + row.size <= std::ssize(copy));
+        const bool inFile = row.position >= 0 && row.size >= 0 &&
+                            (row.size == 0 || std::int64_t{row.position} + row.size <= std::ssize(copy));
         if (read && !inFile) throw ResError(kStreamReadError);
         if (kind == ContainerKind::Text) row.text = itemText(copy, row);
     }
