@@ -191,14 +191,17 @@ void printRow(const Row& row) {
     const double floor = median(row.floor.seconds);
     std::cout << "| " << row.what << " | " << withThousands(row.items) << " | ";
     if (row.measured.seconds.empty()) {
-        std::cout << "failed: " << row.measured.error << " | | | | |\n";
+        std::cout << "failed: " << row.measured.error << " | | | | | | |\n";
         return;
     }
     std::cout << format("%.3f", seconds) << " | ";
     std::cout << (row.floor.seconds.empty() ? "-" : format("%.3f", floor)) << " | ";
     std::cout << (row.floor.seconds.empty() || floor <= 0 ? "-" : format("%.2f", seconds / floor))
               << " | " << format("%.2f", seconds / static_cast<double>(row.items) * 1e6) << " | "
-              << format("%.0f", median(row.measured.peakKb) / 1024) << " | "
+              << format("%.3f", medianOf(row.measured.all, "cpu_seconds")) << " | "
+              << (row.floor.all.empty() ? "-"
+                                        : format("%.3f", medianOf(row.floor.all, "cpu_seconds")))
+              << " | " << format("%.0f", median(row.measured.peakKb) / 1024) << " | "
               << row.measured.seconds.size() << " |\n";
 }
 
@@ -265,7 +268,9 @@ int run(const Options& options) {
             settle(folders.exportFolder);
             open.floor.add(runInChild(
                 [&](Figures& f) {
+                    const double cpu = cpuSeconds();
                     f["seconds"] = openFloor(container, folders.exportFolder, text, palette);
+                    f["cpu_seconds"] = cpuSeconds() - cpu;
                 },
                 options.timeout));
             settle(folders.exportFolder);
@@ -277,7 +282,10 @@ int run(const Options& options) {
                 settle(folders.exportFolder);
                 save.floor.add(runInChild(
                     [&](Figures& f) {
-                        f["seconds"] = saveFloor(savedFormOf(readWholeFile(container)), output);
+                        const std::string bytes = savedFormOf(readWholeFile(container));
+                        const double cpu = cpuSeconds();
+                        f["seconds"] = saveFloor(bytes, output);
+                        f["cpu_seconds"] = cpuSeconds() - cpu;
                     },
                     options.timeout));
                 settle(folders.exportFolder);
@@ -292,18 +300,18 @@ int run(const Options& options) {
                     windowOpen.measured.error = windowSave.measured.error = outcome.error;
                     continue;
                 }
-                const Figures& f = outcome.figures;
-                windowOpen.measured.add(
-                    {true,
-                     "",
-                     {{"seconds", f.count("open_seconds") ? f.at("open_seconds") : 0},
-                      {"peak_kb", f.count("open_peak_kb") ? f.at("open_peak_kb") : 0}}});
-                windowSave.measured.add(
-                    {true,
-                     "",
-                     {{"seconds", f.count("save_seconds") ? f.at("save_seconds") : 0},
-                      {"peak_kb", f.count("peak_kb") ? f.at("peak_kb") : 0}}});
-                windowOpen.measured.all.back() = f;
+                Figures f = outcome.figures;
+                windowOpen.measured.add({true,
+                                         "",
+                                         {{"seconds", f["open_seconds"]},
+                                          {"cpu_seconds", f["open_cpu_seconds"]},
+                                          {"peak_kb", f["open_peak_kb"]}}});
+                windowSave.measured.add({true,
+                                         "",
+                                         {{"seconds", f["save_seconds"]},
+                                          {"cpu_seconds", f["save_cpu_seconds"]},
+                                          {"peak_kb", f["peak_kb"]}}});
+                windowOpen.measured.all.back().insert(f.begin(), f.end());
             }
             std::cerr << "resbench:   run " << rep + 1 << " done, load " << loadAverage() << "\n";
         }
@@ -323,7 +331,8 @@ int run(const Options& options) {
     for (const long items : options.imageSizes) measureContainer(items, false);
 
     std::cout << "\n| Command | Items | Median s | Floor s | Ratio to floor | us per item"
-                 " | Peak MiB | Runs |\n|---|---:|---:|---:|---:|---:|---:|---:|\n";
+                 " | CPU s | Floor CPU s | Peak MiB | Runs |\n"
+                 "|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|\n";
     for (const Row& row : rows) printRow(row);
     printLinearity(rows);
 

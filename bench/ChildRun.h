@@ -32,6 +32,10 @@ RunOutcome runProgram(const std::vector<std::string>& argv, int timeoutSeconds);
 // This process's peak resident memory (VmHWM) in KiB, 0 if unknown.
 double peakResidentKb();
 
+// Processor time (user and system) this process has used so far, in seconds. Set against the
+// seconds of a run, it tells work from waiting (for the disk, or for a core on a busy machine).
+double cpuSeconds();
+
 inline double secondsSince(std::chrono::steady_clock::time_point start) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }

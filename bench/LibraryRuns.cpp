@@ -29,9 +29,11 @@ void libraryOpen(const std::string& container, const ProgramFolderPaths& folders
     ItemTable table;
     std::string trace;
     SourceHandle source;
+    const double cpu = cpuSeconds();
     const auto start = std::chrono::steady_clock::now();
     openContainer(container, ProgramFolders::at(folders.program), table, trace, source);
     figures["seconds"] = secondsSince(start);
+    figures["cpu_seconds"] = cpuSeconds() - cpu;
     figures["peak_kb"] = peakResidentKb();
     figures["rows"] = static_cast<double>(table.rows.size());
 }
@@ -45,10 +47,12 @@ void librarySave(const std::string& container, const ProgramFolderPaths& folders
     readContainer(*source, ContainerKind::Text, table, trace);
     trace = std::string();
 
+    const double cpu = cpuSeconds();
     const auto start = std::chrono::steady_clock::now();
     const std::string written =
         saveContainer(container, ProgramFolders::at(folders.program), table, source);
     figures["seconds"] = secondsSince(start);
+    figures["cpu_seconds"] = cpuSeconds() - cpu;
     figures["peak_kb"] = peakResidentKb();
 
     if (bench::readWholeFile(written) != savedFormOf(bench::readWholeFile(container))) {

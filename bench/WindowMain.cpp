@@ -5,6 +5,7 @@
 //
 //   open_seconds   from confirming the file dialog to the "Done" notice showing
 //   open_peak_kb   peak resident memory with the container open
+//   open_cpu_seconds, save_cpu_seconds   processor time used in those two spans
 //   scroll_ms      scrolling the table to the last row's text cell and painting it
 //   type_ms        the slowest of a few keystrokes typed into that cell, each stored and painted
 //   save_seconds   from clicking Save to the "Output File Ready: " notice showing
@@ -41,7 +42,9 @@ public:
     }
 
     qint64 confirmedNs = -1;  // when the file dialog was confirmed
+    double confirmedCpu = 0;  // and the processor time used by then
     qint64 noticeNs = -1;     // when the last message box showed
+    double noticeCpu = 0;
     QString noticeText;
 
 protected:
@@ -49,6 +52,7 @@ protected:
         if (event->type() == QEvent::Show) {
             if (auto* box = qobject_cast<QMessageBox*>(watched)) {
                 noticeNs = m_clock.nsecsElapsed();
+                noticeCpu = zarn::bench::cpuSeconds();
                 noticeText = box->text();
             }
         }
@@ -65,6 +69,7 @@ private:
                 name->setText(m_fileName);
             }
             confirmedNs = m_clock.nsecsElapsed();
+            confirmedCpu = zarn::bench::cpuSeconds();
             static_cast<QDialog*>(dialog)->accept();  // QFileDialog::accept() is protected
         } else if (auto* box = qobject_cast<QMessageBox*>(modal)) {
             if (QAbstractButton* ok = box->button(QMessageBox::Ok)) {
@@ -116,6 +121,7 @@ int main(int argc, char** argv) {
         fail("Open ended with \"" + answerer.noticeText.toStdString() + '"');
     }
     const double openSeconds = static_cast<double>(answerer.noticeNs - answerer.confirmedNs) / 1e9;
+    const double openCpuSeconds = answerer.noticeCpu - answerer.confirmedCpu;
     const double openPeakKb = zarn::bench::peakResidentKb();
     QApplication::processEvents();
 
@@ -153,13 +159,16 @@ int main(int argc, char** argv) {
 
     // Save.
     const qint64 saveStart = clock.nsecsElapsed();
+    const double saveCpu = zarn::bench::cpuSeconds();
     form.btnSaveRes->click();
     if (!answerer.noticeText.startsWith(QStringLiteral("Output File Ready: "))) {
         fail("Save ended with \"" + answerer.noticeText.toStdString() + '"');
     }
     const double saveSeconds = static_cast<double>(answerer.noticeNs - saveStart) / 1e9;
+    const double saveCpuSeconds = answerer.noticeCpu - saveCpu;
 
-    std::cout << "open_seconds=" << openSeconds << "\nopen_peak_kb=" << openPeakKb
+    std::cout << "open_seconds=" << openSeconds << "\nopen_cpu_seconds=" << openCpuSeconds
+              << "\nopen_peak_kb=" << openPeakKb << "\nsave_cpu_seconds=" << saveCpuSeconds
               << "\nscroll_ms=" << scrollMs << "\ntype_ms=" << typeMs
               << "\nsave_seconds=" << saveSeconds << "\npeak_kb=" << zarn::bench::peakResidentKb()
               << "\nrows=" << form.itemTable().rows.size() << std::endl;
