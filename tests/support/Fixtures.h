@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Commands.h"
+#include "MemoryFileSystem.h"
 
 namespace zarn::test {
 
@@ -16,6 +17,12 @@ std::string containerBytes(std::uint16_t typeCode, std::int32_t dataStart,
 
 // A well-formed text container (data start 10 + 4N) holding the texts, each zero-terminated.
 std::string textContainer(const std::vector<std::string>& texts, std::uint16_t typeCode = 513);
+
+// The palette file's bytes: a PCX palette tail (marker byte, then 256 RGB triples).
+std::string pcxPalette();
+
+// A program folder "/zarn/" in memory, with its "dat" export folder and palette.bin.
+ProgramFolders memoryProgram(MemoryFileSystem& fs);
 
 // A program folder in a fresh temporary folder, with an empty "dat" export folder and a
 // palette.bin; removed with everything in it at the end of the test.
