@@ -198,6 +198,19 @@ TEST_F(OpenCommand, AContainerTooLargeForMemoryIsRefused) {
     EXPECT_TRUE(table.headerLabelled);
 }
 
+TEST_F(OpenCommand, AShortReadOfTheContainerEndsTheCommandBeforeAnyRow) {
+    // The copy once came back cut short without an error: the Open said "Done" with cut texts.
+    const std::string path = program.put("shorttext.res", textContainer({"first", "second"}));
+    FaultyFileSystem fs;
+    fs.failNth(FaultyFileSystem::Op::Read, 1);
+    trace = "old";
+    EXPECT_EQ(open(path, fs), "Stream read error");
+    EXPECT_EQ(source->path(), path);
+    EXPECT_EQ(trace, "old");
+    EXPECT_EQ(table.rows.size(), 1u);
+    EXPECT_TRUE(std::filesystem::is_empty(program.root() / "dat"));
+}
+
 TEST_F(OpenCommand, AnItemPastTheEndStopsTheExportsAndTextsAtItsRow) {
     // Item 1 claims 100 bytes; the file ends after 6.
     const auto bytes = containerBytes(1, 22, {0, 3, 103, 106}, std::string("ab\0cd\0", 6));
