@@ -33,8 +33,11 @@ std::string textContainer(const std::vector<std::string>& texts, std::uint16_t t
 }
 
 std::string pcxPalette() {
-    std::string palette(1, '\x0C');
-    for (int i = 0; i < 256; ++i) palette += std::string(3, static_cast<char>(i));
+    static const std::string palette = [] {
+        std::string bytes(1, '\x0C');
+        for (int i = 0; i < 256; ++i) bytes += std::string(3, static_cast<char>(i));
+        return bytes;
+    }();
     return palette;
 }
 
