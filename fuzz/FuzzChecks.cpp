@@ -24,8 +24,8 @@ std::optional<std::string> itemBytes(std::string_view bytes, const ItemRow& row)
     if (start < 0 || row.size < 0 || end > static_cast<std::int64_t>(bytes.size())) {
         return std::nullopt;
     }
-    return std::string(bytes.substr(static_cast<std::size_t>(start),
-                                    static_cast<std::size_t>(row.size)));
+    return std::string(
+        bytes.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(row.size)));
 }
 
 }  // namespace

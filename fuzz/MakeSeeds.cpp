@@ -23,7 +23,8 @@ int main(int argc, char** argv) {
     std::string allBytes;
     for (int b = 1; b < 256; ++b) allBytes += static_cast<char>(b);
     std::vector<std::string> many;
-    for (int i = 0; i < 60; ++i) many.push_back(std::string(static_cast<std::size_t>(i % 13), 'a' + i % 26));
+    for (int i = 0; i < 60; ++i)
+        many.push_back(std::string(static_cast<std::size_t>(i % 13), 'a' + i % 26));
     const std::string picture(1000, '\x42');
 
     const std::vector<std::pair<std::string, std::string>> seeds = {

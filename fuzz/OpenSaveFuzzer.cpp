@@ -39,8 +39,7 @@ std::optional<std::string> roundTripOf(std::string_view bytes) {
 
 std::string save(fuzz::MemoryProgram& program) {
     try {
-        return saveContainer(kSource, program.folders, program.table, program.source,
-                             program.fs);
+        return saveContainer(kSource, program.folders, program.table, program.source, program.fs);
     } catch (const ResError& error) {
         return std::string("!") + error.what();
     }

@@ -108,9 +108,8 @@ protected:
 
                 if (row == kContainer) {
                     // Nothing listed, traced or exported; the header labels are set.
-                    EXPECT_EQ(message, fault.op == Op::Open
-                                           ? cannotOpenFile(path, fault.err).what()
-                                           : std::string(kStreamReadError));
+                    EXPECT_EQ(message, fault.op == Op::Open ? cannotOpenFile(path, fault.err).what()
+                                                            : std::string(kStreamReadError));
                     EXPECT_EQ(source != nullptr, fault.op != Op::Open);
                     EXPECT_TRUE(table.headerLabelled);
                     EXPECT_EQ(table.rows.size(), 1u);
@@ -153,7 +152,8 @@ protected:
                     EXPECT_TRUE(isPrefix(left, *fullExports[static_cast<std::size_t>(row)]));
                     EXPECT_LT(left.size(), fullExports[static_cast<std::size_t>(row)]->size());
                     if (fault.op == Op::Read) {
-                        const auto itemSize = static_cast<std::size_t>(full.rows[static_cast<std::size_t>(row)].size);
+                        const auto itemSize =
+                            static_cast<std::size_t>(full.rows[static_cast<std::size_t>(row)].size);
                         EXPECT_TRUE(left.size() % kExportBlockSize == 0 || left.size() == itemSize);
                     }
                 }
@@ -181,8 +181,8 @@ TEST_F(FaultInjection, OpenOfAnImageContainer) {
     const std::string picture(1000, '\x11');
     const std::string big(kExportBlockSize + 100, '\x22');
     const std::string items = picture + "x" + big;
-    const auto bytes = containerBytes(
-        9, 22, {0, 1000, 1001, static_cast<std::int32_t>(items.size())}, items);
+    const auto bytes =
+        containerBytes(9, 22, {0, 1000, 1001, static_cast<std::int32_t>(items.size())}, items);
     // Per exported row: a create, the item's reads and writes, then the palette's open, read
     // and write.
     openFailingEachCall("gamepic.res", bytes,

@@ -17,7 +17,7 @@ TEST(FuzzFindings, OpenAndSaveOfFoundContainers) {
         std::string openError;  // "" when the Open completes
         std::vector<RowNumbers> rows;
         std::vector<std::pair<std::string, std::string>> exports;  // file name and bytes
-        std::string saved;  // what Save writes afterwards
+        std::string saved;                                         // what Save writes afterwards
     };
     const Case cases[] = {
         {"empty items placed past the end of the file export empty files",

@@ -18,7 +18,9 @@ namespace {
 class Random {
 public:
     explicit Random(std::uint32_t seed) : engine_(seed) {}
-    std::uint32_t below(std::uint32_t bound) { return static_cast<std::uint32_t>(engine_() % bound); }
+    std::uint32_t below(std::uint32_t bound) {
+        return static_cast<std::uint32_t>(engine_() % bound);
+    }
     bool percent(std::uint32_t chance) { return below(100) < chance; }
     std::string bytes(std::size_t count) {
         std::string out(count, '\0');
@@ -44,7 +46,9 @@ struct Container {
     std::vector<std::string> texts;
     std::string trailing;  // bytes after the last item
 
-    std::uint32_t dataStart() const { return static_cast<std::uint32_t>(10 + 4 * texts.size() + gap); }
+    std::uint32_t dataStart() const {
+        return static_cast<std::uint32_t>(10 + 4 * texts.size() + gap);
+    }
 
     std::string bytes(Random& random) const {
         std::string out;
@@ -92,9 +96,10 @@ Saved model(const Container& c, const std::vector<std::string>& texts) {
         const auto size = static_cast<std::uint32_t>(texts[k].size() + 1);
         const auto index = static_cast<std::int32_t>(k);
         const auto position = static_cast<std::int32_t>(c.dataStart() + offset);
-        saved.rows.push_back({index, k == 0 ? static_cast<std::int32_t>(c.dataStart())
-                                            : static_cast<std::int32_t>(offset),
-                              position, static_cast<std::int32_t>(size)});
+        saved.rows.push_back(
+            {index,
+             k == 0 ? static_cast<std::int32_t>(c.dataStart()) : static_cast<std::int32_t>(offset),
+             position, static_cast<std::int32_t>(size)});
         offset += size;
         putLe(saved.bytes, offset, 4);  // the start of the next item, the end entry last
     }
@@ -138,7 +143,8 @@ TEST(RoundTripProperty, RandomContainersSaveToExactlyTheModelsBytes) {
             ASSERT_EQ(written, bytes.substr(0, bytes.size() - c.trailing.size()) + '\0');
         }
         ASSERT_EQ(numbersOf(table), expected.rows);
-        for (std::size_t k = 0; k < texts.size(); ++k) ASSERT_EQ(table.rows[k].text, texts[k] + '\0');
+        for (std::size_t k = 0; k < texts.size(); ++k)
+            ASSERT_EQ(table.rows[k].text, texts[k] + '\0');
         ASSERT_EQ(fs.contents(path), bytes);
         source.reset();
         ASSERT_EQ(fs.openFiles(), 0);
