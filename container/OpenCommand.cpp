@@ -79,7 +79,8 @@ std::string readWholeFile(InputFile& file) {
     } catch (const std::length_error&) {
         throw ResError(kOutOfMemory);
     }
-    copy.resize(file.readAt(0, copy.data(), copy.size()));
+    // All of it or an error: a copy cut short would give cut texts and a Save that loses them.
+    if (file.readAt(0, copy.data(), copy.size()) != copy.size()) throw ResError(kStreamReadError);
     return copy;
 }
 

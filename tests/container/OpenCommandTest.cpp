@@ -201,6 +201,7 @@ TEST_F(OpenCommand, AFileThatCannotBeOpenedKeepsTheHeldSource) {
 }
 
 TEST_F(OpenCommand, AContainerTooLargeForMemoryIsRefused) {
+    if (kAddressSanitizer) GTEST_SKIP() << "the sanitizer's allocator cannot fail an allocation";
     FaultyFileSystem fs;
     fs.reportSize(std::int64_t{1} << 62);
     const std::string path = program.put("hugetext.res", textContainer({"x"}));
@@ -209,6 +210,30 @@ TEST_F(OpenCommand, AContainerTooLargeForMemoryIsRefused) {
     EXPECT_EQ(source->path(), path);
     EXPECT_EQ(trace, "old");
     EXPECT_TRUE(table.headerLabelled);
+}
+
+TEST_F(OpenCommand, AnExportNeverOverwritesTheChosenContainer) {
+    // An image container chosen inside the export folder under the name of its first export.
+    const std::string picture(100, '\x33');
+    const std::string original = containerBytes(2, 14, {0, 100}, picture);
+    const std::string path = program.put("dat/0000.pcx", original);
+    const int descriptors = openDescriptorCount();
+    EXPECT_EQ(open(path), "Cannot create file \"" + path + "\". Device or resource busy");
+    EXPECT_EQ(readFile(path), original);
+    EXPECT_EQ(openDescriptorCount(), descriptors + 1);  // the held source
+}
+
+TEST_F(OpenCommand, AShortReadOfTheContainerEndsTheCommandBeforeAnyRow) {
+    // The copy once came back cut short without an error: the Open said "Done" with cut texts.
+    const std::string path = program.put("shorttext.res", textContainer({"first", "second"}));
+    FaultyFileSystem fs;
+    fs.failNth(FaultyFileSystem::Op::Read, 1);
+    trace = "old";
+    EXPECT_EQ(open(path, fs), "Stream read error");
+    EXPECT_EQ(source->path(), path);
+    EXPECT_EQ(trace, "old");
+    EXPECT_EQ(table.rows.size(), 1u);
+    EXPECT_TRUE(std::filesystem::is_empty(program.root() / "dat"));
 }
 
 TEST_F(OpenCommand, AnItemPastTheEndStopsTheExportsAndTextsAtItsRow) {

@@ -7,8 +7,23 @@
 #include <vector>
 
 #include "Commands.h"
+#include "MemoryFileSystem.h"
 
 namespace zarn::test {
+
+// True in a build under AddressSanitizer, whose allocator ends the process on an allocation too
+// large to satisfy instead of failing it.
+#if defined(__SANITIZE_ADDRESS__)
+inline constexpr bool kAddressSanitizer = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+inline constexpr bool kAddressSanitizer = true;
+#else
+inline constexpr bool kAddressSanitizer = false;
+#endif
+#else
+inline constexpr bool kAddressSanitizer = false;
+#endif
 
 // Container bytes: type code, data start, then the given entries (entry 0 first), then `items`.
 std::string containerBytes(std::uint16_t typeCode, std::int32_t dataStart,
@@ -16,6 +31,12 @@ std::string containerBytes(std::uint16_t typeCode, std::int32_t dataStart,
 
 // A well-formed text container (data start 10 + 4N) holding the texts, each zero-terminated.
 std::string textContainer(const std::vector<std::string>& texts, std::uint16_t typeCode = 513);
+
+// The palette file's bytes: a PCX palette tail (marker byte, then 256 RGB triples).
+std::string pcxPalette();
+
+// A program folder "/zarn/" in memory, with its "dat" export folder and palette.bin.
+ProgramFolders memoryProgram(MemoryFileSystem& fs);
 
 // A program folder in a fresh temporary folder, with an empty "dat" export folder and a
 // palette.bin; removed with everything in it at the end of the test.

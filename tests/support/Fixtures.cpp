@@ -32,15 +32,29 @@ std::string textContainer(const std::vector<std::string>& texts, std::uint16_t t
     return containerBytes(typeCode, dataStart, entries, items);
 }
 
+std::string pcxPalette() {
+    static const std::string palette = [] {
+        std::string bytes(1, '\x0C');
+        for (int i = 0; i < 256; ++i) bytes += std::string(3, static_cast<char>(i));
+        return bytes;
+    }();
+    return palette;
+}
+
+ProgramFolders memoryProgram(MemoryFileSystem& fs) {
+    const ProgramFolders folders = ProgramFolders::at("/zarn");
+    fs.addFolder(folders.exportFolder);
+    fs.put(folders.paletteFile, pcxPalette());
+    return folders;
+}
+
 ProgramFolder::ProgramFolder() {
     std::string pattern =
         (std::filesystem::temp_directory_path() / "zarn-test-XXXXXX").string();
     if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
     root_ = pattern;
     std::filesystem::create_directory(root_ / "dat");
-    // A PCX palette tail: marker byte, then 256 RGB triples.
-    palette_ = std::string(1, '\x0C');
-    for (int i = 0; i < 256; ++i) palette_ += std::string(3, static_cast<char>(i));
+    palette_ = pcxPalette();
     writeFile(root_ / "palette.bin", palette_);
 }
 

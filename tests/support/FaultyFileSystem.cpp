@@ -37,7 +37,7 @@ public:
     const std::string& path() const override { return real_->path(); }
     void write(const void* data, std::size_t count) override {
         std::size_t fits = count;
-        if (fs_.shouldFail(FaultyFileSystem::Op::Write)) fits = count / 2;
+        if (fs_.shouldFail(FaultyFileSystem::Op::Write)) fits = fs_.ioError() ? 0 : count / 2;
         std::int64_t& space = fs_.diskSpace();
         if (space >= 0) {
             fits = std::min(fits, static_cast<std::size_t>(space));

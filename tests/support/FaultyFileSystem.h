@@ -8,16 +8,21 @@
 
 namespace zarn::test {
 
-// The real file system with faults injected on request: a full disk after some bytes, short
-// reads, failing opens and creates, or a file too large for memory. Counts every call so that
-// a test can make each one fail in turn.
+// A file system (the real one unless another is given) with faults injected on request: a full
+// disk after some bytes, short reads, failing opens and creates, or a file too large for memory.
+// Counts every call so that a test can make each one fail in turn.
 class FaultyFileSystem final : public FileSystem {
 public:
     enum class Op { Open, Create, Read, Write };
 
-    // The n-th call (1-based) of `op` fails: opens and creates with `errnoValue`, reads as a
-    // short read (or an I/O error when ioError), writes as a full disk (half the bytes land).
+    explicit FaultyFileSystem(FileSystem& real = systemFileSystem()) : real_(real) {}
+
+    // The n-th call (1-based) of `op` fails: opens and creates with `errnoValue`; reads as a
+    // short read (half the bytes), or with ioError as an I/O error; writes as a full disk (half
+    // the bytes land), or with ioError as an I/O error (nothing lands).
     void failNth(Op op, int n, int errnoValue = 0, bool ioError = false);
+    // True once the fault asked for by failNth has been injected.
+    bool fired() const { return calls(failOp_) >= failAt_ && failAt_ > 0; }
     // Every write fails once this many bytes in total have been written (what fits lands).
     void limitDiskSpace(std::int64_t bytes) { diskSpace_ = bytes; }
     // Files opened for reading report this size (to test a container too large for memory).
@@ -38,7 +43,7 @@ public:
     std::int64_t reportedSize() const { return reportedSize_; }
 
 private:
-    FileSystem& real_ = systemFileSystem();
+    FileSystem& real_;
     int calls_[4] = {0, 0, 0, 0};
     Op failOp_ = Op::Open;
     int failAt_ = 0;
