@@ -71,6 +71,10 @@ ProgramFolders ProgramFolders::at(std::string programFolder) {
 
 std::string readWholeFile(InputFile& file) {
     const std::int64_t size = file.size();
+    // No allocator serves a request beyond the address space (1 TiB here, well above any real
+    // container); some end the process instead of failing, so such a size is refused up front.
+    constexpr std::int64_t kLargestCopy = std::int64_t{1} << 40;
+    if (size > kLargestCopy) throw ResError(kOutOfMemory);
     std::string copy;
     try {
         copy.resize(static_cast<std::size_t>(size));

@@ -201,7 +201,6 @@ TEST_F(OpenCommand, AFileThatCannotBeOpenedKeepsTheHeldSource) {
 }
 
 TEST_F(OpenCommand, AContainerTooLargeForMemoryIsRefused) {
-    if (kAddressSanitizer) GTEST_SKIP() << "the sanitizer's allocator cannot fail an allocation";
     FaultyFileSystem fs;
     fs.reportSize(std::int64_t{1} << 62);
     const std::string path = program.put("hugetext.res", textContainer({"x"}));

@@ -11,20 +11,6 @@
 
 namespace zarn::test {
 
-// True in a build under AddressSanitizer, whose allocator ends the process on an allocation too
-// large to satisfy instead of failing it.
-#if defined(__SANITIZE_ADDRESS__)
-inline constexpr bool kAddressSanitizer = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-inline constexpr bool kAddressSanitizer = true;
-#else
-inline constexpr bool kAddressSanitizer = false;
-#endif
-#else
-inline constexpr bool kAddressSanitizer = false;
-#endif
-
 // Container bytes: type code, data start, then the given entries (entry 0 first), then `items`.
 std::string containerBytes(std::uint16_t typeCode, std::int32_t dataStart,
                            const std::vector<std::int32_t>& entries, const std::string& items);
