@@ -1,5 +1,5 @@
 // Prints what the item table's views cost next to the item rows they show: reads a container
-// (make one with `resgen bench big.res 1000000`) into an item table, then shows it in the grid.
+// (make one with `resbench-gen text big.res 1000000`) into an item table, then shows it in the grid.
 // A benchmark, not a test: it prints figures and never fails on them.
 #include <QApplication>
 #include <QElapsedTimer>

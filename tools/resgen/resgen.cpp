@@ -1,19 +1,17 @@
-// resgen: writes RES containers and the palette file for the program folder, the samples and
-// the benchmarks, so that none of them has to be kept as a binary in the repository.
+// resgen: writes the sample containers and the palette file of the program folder, so that
+// none of them has to be kept as a binary in the repository. (Benchmark containers of any size
+// come from bench/'s resbench-gen.)
 //
 //   resgen text OUT.res                 a small text container with a few sample texts
 //   resgen pic OUT.res                  a small image container of 8-bit PCX images
-//   resgen bench OUT.res N [SEED]       N text items of 5 to 60 bytes each (plus the zero byte)
 //   resgen palette OUT.bin [--keep]     the 769-byte PCX palette tail; --keep leaves an
 //                                       existing file alone
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -144,20 +142,6 @@ Bytes samplePictures() {
     return container(2, items);
 }
 
-Bytes benchTexts(long count, unsigned seed) {
-    std::mt19937 random(seed);
-    std::uniform_int_distribution<int> length(5, 60);
-    std::uniform_int_distribution<int> letter(0x20, 0x7E);
-    std::vector<Bytes> items;
-    items.reserve(static_cast<std::size_t>(count));
-    for (long i = 0; i < count; ++i) {
-        Bytes text(static_cast<std::size_t>(length(random)), ' ');
-        for (char& c : text) c = static_cast<char>(letter(random));
-        items.push_back(textItem(text));
-    }
-    return container(1, items);
-}
-
 bool writeFile(const std::string& path, const Bytes& bytes) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
@@ -170,8 +154,7 @@ bool writeFile(const std::string& path, const Bytes& bytes) {
 }
 
 int usage() {
-    std::cerr << "usage: resgen text OUT.res | pic OUT.res | bench OUT.res N [SEED] |"
-                 " palette OUT.bin [--keep]\n";
+    std::cerr << "usage: resgen text OUT.res | pic OUT.res | palette OUT.bin [--keep]\n";
     return 2;
 }
 
@@ -187,13 +170,6 @@ int main(int argc, char** argv) {
         const bool keep = argc > 3 && std::strcmp(argv[3], "--keep") == 0;
         if (keep && std::filesystem::exists(out)) return 0;
         return writeFile(out, palette()) ? 0 : 1;
-    }
-    if (what == "bench" && argc >= 4) {
-        const long count = std::strtol(argv[3], nullptr, 10);
-        if (count < 0 || count > 100'000'000) return usage();
-        const unsigned seed =
-            argc > 4 ? static_cast<unsigned>(std::strtoul(argv[4], nullptr, 10)) : 1u;
-        return writeFile(out, benchTexts(count, seed)) ? 0 : 1;
     }
     return usage();
 }
