@@ -29,7 +29,7 @@ void ItemExporter::copyBlocks(InputFile& from, std::int64_t position, std::int64
 
 void ItemExporter::exportItem(std::int32_t index, std::int32_t position, std::int32_t size) {
     // Images of 0 or 1 bytes carry no picture: no file, and an old one of that name stays.
-    if (kind_ == ContainerKind::Image && size <= 1) return;
+    if (!isExported(kind_, size)) return;
 
     char name[24];
     std::snprintf(name, sizeof name, "%.4d%s", index,  // at least four digits

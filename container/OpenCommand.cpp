@@ -147,8 +147,8 @@ void readContainer(InputFile& source, ContainerKind kind, ItemTable& table, std:
     const std::string copy = readWholeFile(source);
     listItems(copy, table, trace);
     for (ItemRow& row : table.rows) {
-        // The same items the export refuses: images of up to one byte are never read.
-        const bool read = kind == ContainerKind::Text || row.size > 1;
+        // The items the export would read, and refuse when their bytes are not all there.
+        const bool read = isExported(kind, row.size);
         const bool inFile = row.position >= 0 && row.size >= 0 &&
                             (row.size == 0 || std::int64_t{row.position} + row.size <= std::ssize(copy));
         if (read && !inFile) throw ResError(kStreamReadError);

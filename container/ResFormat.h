@@ -12,6 +12,11 @@ inline constexpr int kHeaderFieldsSize = 10;  // type code, data start and entry
 
 enum class ContainerKind { Text, Image };
 
+// Whether an item is exported (and so read) at all: images of 0 or 1 bytes carry no picture.
+constexpr bool isExported(ContainerKind kind, std::int32_t size) {
+    return kind == ContainerKind::Text || size > 1;
+}
+
 // Text container when the file name without its folder, with a-z upper-cased, contains "TEXT".
 // The folder ends at the last '/', '\\' or ':'.
 ContainerKind kindOfFileName(std::string_view fullName);

@@ -61,7 +61,6 @@ void copyHeaderFields(InputFile& source, OutputFile& output) {
 void writeItems(const ItemTable& table, OutputFile& output) {
     const auto& rows = table.rows;
     std::string chunk;
-    chunk.reserve(kWriteChunk + 64);
     const auto flushIfFull = [&] {
         if (chunk.size() >= kWriteChunk) {
             output.write(chunk.data(), chunk.size());
