@@ -1,8 +1,12 @@
 #pragma once
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QDialog>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
@@ -37,6 +41,13 @@ public:
     const QStringList& problems() const { return m_problems; }
 
     // The next dialog must be the file dialog: type `fileName` into its name box and confirm.
+    //
+    // The dialog opens the file selected in its list before the name typed in its box, and the
+    // list may still hold the name it offered (the last one confirmed): selected by the dialog
+    // itself or as its folder finishes loading, whether or not the box has the focus. A user's
+    // typing into the focused box deselects it; here the selection is cleared, the name typed
+    // and the dialog confirmed in one step, so nothing the folder does in between can count.
+    // A dialog that would open anything else is a problem, never a wrong file opened.
     static Answer chooseFile(const QString& fileName, QFileDialog** seen = nullptr) {
         return [=](QWidget* modal, QStringList& problems) {
             auto* dialog = qobject_cast<QFileDialog*>(modal);
@@ -44,7 +55,16 @@ public:
             if (seen) *seen = dialog;
             auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
             if (!name) return problems.append("the file dialog has no fileNameEdit");
+            auto* list = dialog->findChild<QAbstractItemView*>(QStringLiteral("listView"));
+            if (!list || !list->selectionModel())
+                return problems.append("the file dialog has no listView");
+            list->selectionModel()->clearSelection();
             name->setText(fileName);
+            const QStringList chosen = dialog->selectedFiles();
+            const QString wanted = expectedChoice(*dialog, fileName);
+            if (chosen.size() != 1 || QFileInfo(chosen.first()) != QFileInfo(wanted))
+                return problems.append("the file dialog would open " + chosen.join(u' ') +
+                                       " instead of " + wanted);
             static_cast<QDialog*>(dialog)->accept();  // QFileDialog::accept() is protected
         };
     }
@@ -74,6 +94,15 @@ public:
     }
 
 private:
+    // The file the dialog opens for `fileName` typed into its box: relative names are in the
+    // folder shown, and a name without a suffix gets the default one.
+    static QString expectedChoice(const QFileDialog& dialog, const QString& fileName) {
+        QString path = QDir(dialog.directory()).absoluteFilePath(fileName);
+        if (!dialog.defaultSuffix().isEmpty() && !QFileInfo(path).fileName().contains(u'.'))
+            path += u'.' + dialog.defaultSuffix();
+        return QDir::cleanPath(path);
+    }
+
     static QString describe(QWidget* widget) {
         if (auto* box = qobject_cast<QMessageBox*>(widget))
             return "message box \"" + box->text() + '"';

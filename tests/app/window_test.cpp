@@ -203,10 +203,18 @@ private Q_SLOTS:
         QTest::mouseRelease(header->viewport(), Qt::LeftButton, {}, QPoint(divider + 100, 8));
         QCOMPARE(form->SG1->columnWidth(4), 660);
 
+        // The scroll bar appears once the view has laid itself out again, and takes its height
+        // from the rows: the fixed columns end where it begins.
         form->SG1->setColumnWidth(4, 3000);
-        QTRY_VERIFY_WITH_TIMEOUT(form->SG1->horizontalScrollBar()->maximum() > 0, kWait);
-        form->SG1->horizontalScrollBar()->setValue(form->SG1->horizontalScrollBar()->maximum());
-        QCOMPARE(fixed->geometry(), before);
+        QScrollBar* sideways = form->SG1->horizontalScrollBar();
+        QTRY_VERIFY_WITH_TIMEOUT(sideways->isVisible() && sideways->maximum() > 0, kWait);
+        const QRect above(before.topLeft(), QSize(before.width(), form->SG1->viewport()->height() +
+                                                                      header->height()));
+        QVERIFY(above.height() < before.height());
+        QCOMPARE(fixed->geometry(), above);
+
+        sideways->setValue(sideways->maximum());
+        QCOMPARE(fixed->geometry(), above);
         QCOMPARE(fixed->horizontalScrollBar()->value(), 0);
         for (int column = 0; column < 4; ++column) QVERIFY(!fixed->isColumnHidden(column));
         QVERIFY(fixed->isColumnHidden(4));
