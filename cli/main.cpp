@@ -287,6 +287,10 @@ std::vector<Job> plan(const Arguments& args, const CodePage& codePage) {
             const std::string folder =
                 ownFolders ? inFolder(*args.folder, stemOf(file)) : *args.folder;
             jobs.push_back({file, [=] {
+                                // An image container needs the palette: a palette that cannot
+                                // be read fails the container before any file is written.
+                                if (kindOfFileName(file) == ContainerKind::Image)
+                                    systemFileSystem().openRead(palette);
                                 // Several containers would overwrite each other's numbered
                                 // files: each gets a folder of its own inside DIR.
                                 if (ownFolders && ::mkdir(folder.c_str(), 0777) != 0 &&

@@ -395,6 +395,32 @@ TEST_F(RestextFiles, ExtractWritesTheNumberedFiles) {
     EXPECT_NE(run.errors.find("Cannot create file"), std::string::npos) << run.errors;
 }
 
+TEST_F(RestextFiles, ExtractFindsThePaletteBesideItAndChecksItFirst) {
+    std::filesystem::create_directory(dir.path() / "dat");
+    const std::string image(100, '\x33');
+    writeFile(dir / "gamepic.res", containerOf({image}));
+
+    // restext lives in the program folder, with the palette the build stages there.
+    auto run = restext("extract " + (dir / "gamepic.res") + " -d " + (dir / "dat"));
+    ASSERT_EQ(run.status, 0) << run.errors;
+    EXPECT_EQ(readFile(dir / "dat/0000.pcx").size(), image.size() + 1 + 769);
+
+    // A palette that cannot be read: the message names it and not one file is written.
+    std::filesystem::remove(dir.path() / "dat/0000.pcx");
+    run = restext("extract " + (dir / "gamepic.res") + " -d " + (dir / "dat") + " --palette " +
+                  (dir / "none.bin"));
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.errors.find("Cannot open file \"" + (dir / "none.bin") + "\""),
+              std::string::npos)
+        << run.errors;
+    EXPECT_TRUE(filesIn(dir.path() / "dat").empty());
+
+    // A text container needs no palette.
+    run = restext("extract " + container + " -d " + (dir / "dat") + " --palette " +
+                  (dir / "none.bin"));
+    EXPECT_EQ(run.status, 0) << run.errors;
+}
+
 TEST_F(RestextFiles, ImageContainersHaveNoTextsToTranslate) {
     writeFile(dir / "gamepic.res", containerOf({"img"}));
     const auto run = restext("export " + (dir / "gamepic.res") + " -o " + (dir / "p.po"));
