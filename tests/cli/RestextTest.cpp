@@ -410,8 +410,7 @@ TEST_F(RestextFiles, ExtractFindsThePaletteBesideItAndChecksItFirst) {
     run = restext("extract " + (dir / "gamepic.res") + " -d " + (dir / "dat") + " --palette " +
                   (dir / "none.bin"));
     EXPECT_EQ(run.status, 1);
-    EXPECT_NE(run.errors.find("Cannot open file \"" + (dir / "none.bin") + "\""),
-              std::string::npos)
+    EXPECT_NE(run.errors.find("Cannot open file \"" + (dir / "none.bin") + "\""), std::string::npos)
         << run.errors;
     EXPECT_TRUE(filesIn(dir.path() / "dat").empty());
 
