@@ -38,7 +38,8 @@ std::vector<std::uint8_t> readPaletteFile(const std::string& path, FileSystem& f
 
 RgbImage decodeContainerItem(InputFile& container, std::int32_t position, std::int32_t size,
                              const std::vector<std::uint8_t>& palette, const ImageLimits& limits) {
-    if (size <= 1) throw ImageError("an item of " + std::to_string(size) + " bytes holds no image");
+    if (size <= 1) throw ImageError("an item of " + std::to_string(size) + (size == 1 ? " byte" : " bytes") +
+                         " holds no image");
     if (size > kMaxImageItemBytes)
         throw ImageError("the item's " + std::to_string(size) + " bytes are more than the " +
                          std::to_string(kMaxImageItemBytes) + " read for an image");

@@ -233,7 +233,7 @@ TEST(ContainerImageTest, ItemsAreReadFromTheContainerOrRefusedWithTheReason) {
         std::int32_t position, size;
         const char* reason;
     } cases[] = {
-        {18, 1, "an item of 1 bytes holds no image"},
+        {18, 1, "an item of 1 byte holds no image"},
         {18, 0, "an item of 0 bytes holds no image"},
         {19, std::int32_t(image.size()) + 1, "the item runs past the end of the container"},
         {-5, 200, "the item runs past the end of the container"},
