@@ -177,12 +177,16 @@ private Q_SLOTS:
         CLICK_AND_ANSWER(form->btnSaveRes, DialogScript::readBox(&ready));
         goTo(0);
         QTRY_COMPARE_WITH_TIMEOUT(preview->shownImage(), exportedImage(folders, "0000.pcx"), kWait);
+    }
 
-        // A text container has no images; an Open that fails shows nothing.
+    void aTextContainerHasNoImages() {
+        Folders folders;
         const QString texts = folders.source(QStringLiteral("menutext.res"));
         QVERIFY(writeFile(texts, textContainerOf({"One"})));
+        auto form = makeForm(folders);
+        form->imagePreview()->toggleAction()->trigger();
         open(*form, texts);
-        QTRY_COMPARE_WITH_TIMEOUT(preview->statusText(),
+        QTRY_COMPARE_WITH_TIMEOUT(form->imagePreview()->statusText(),
                                   QStringLiteral("A text container holds no images."), kWait);
     }
 
