@@ -12,6 +12,7 @@
 #include <QTabWidget>
 
 #include "Anchors.h"
+#include "ImagePreview.h"
 #include "ItemGrid.h"
 #include "ItemTableModel.h"
 #include "LogMemo.h"
@@ -109,6 +110,8 @@ TForm1::TForm1(const QString& programFolder, const QString& versionFile,
     (new Anchors(TabSheet1, kPageSize))
         ->add(Memo1, {2, 2, 209, 423}, Anchors::Left | Anchors::Top | Anchors::Bottom);
     (new Anchors(TabSheet2, kPageSize))->add(SG1, {2, 2, 781, 423}, Anchors::All);
+    m_preview = new zarn::ImagePreview([this] { return SourceStream.get(); }, SG1, TabSheet2);
+    addAction(m_preview->toggleAction());
 
     setTabOrder(btnOpenRes, PageControl1);
     setTabOrder(PageControl1, SG1);
@@ -193,6 +196,7 @@ void TForm1::btnOpenResClick() {
                                 SourceStream, m_fileSystem);
         } catch (...) {
             m_model->endCommand();
+            m_preview->containerFailed();
             Memo1->traceChanged();
             // The table may now mix rows of two containers: saving them would write a corrupt
             // container.
@@ -200,6 +204,8 @@ void TForm1::btnOpenResClick() {
             throw;
         }
         m_model->endCommand();
+        m_preview->containerOpened(zarn::kindOfFileName(localPath(m_lastFileName)), m_table,
+                                   m_folders.paletteFile, m_fileSystem);
         Memo1->traceChanged();
         zarn::showNotice(QStringLiteral("Done"));
         btnSaveRes->setEnabled(true);

@@ -13,6 +13,7 @@ class QPushButton;
 class QTabWidget;
 
 namespace zarn {
+class ImagePreview;
 class ItemGrid;
 class LogMemo;
 class ItemTableModel;
@@ -51,6 +52,7 @@ public:
 
     const zarn::ItemTable& itemTable() const { return m_table; }
     zarn::ItemTableModel* itemModel() const { return m_model; }
+    zarn::ImagePreview* imagePreview() const { return m_preview; }
     bool holdsSource() const { return SourceStream != nullptr; }
 
 protected:
@@ -70,6 +72,7 @@ private:
     zarn::ItemTable m_table;
     std::string m_trace;  // what Memo1 shows
     zarn::ItemTableModel* m_model;
+    zarn::ImagePreview* m_preview;  // over the table's right side, shown on demand
     QString m_lastFileName;           // OD1's last confirmed name
     QString m_lastNameFilter;         // and the filter in use then
     zarn::SourceHandle SourceStream;  // the container chosen last, held read-only

@@ -13,6 +13,7 @@
 
 #include "CodePage.h"
 #include "Commands.h"
+#include "PackCommand.h"
 #include "ResError.h"
 #include "ResFormat.h"
 #include "RestextCommands.h"
@@ -32,6 +33,7 @@ constexpr const char* kUsage = R"(Usage:
   restext import FILE.res TRANSLATION.po|.csv -o OUT.res
   restext import FILE.res... -t TRANSLATIONS -d DIR
   restext extract FILE.res... -d DIR [--palette FILE]
+  restext pack FILE.res DIR -o OUT.res [--palette FILE]
 
 Commands:
   list      print every item: Index, Offset, Position, Size and text, tab-separated
@@ -40,6 +42,9 @@ Commands:
             written; an empty or fuzzy translation keeps the original text)
   extract   write each item into a numbered file (0000.txt, ...; images as .pcx with
             the palette appended)
+  pack      rebuild an image container from the numbered .pcx files in DIR, as
+            extract writes them: each must end in the palette, which is taken off;
+            items without a file (0 or 1 bytes) keep their bytes
 
 Options:
   -o, --output FILE        output file (one FILE.res only)
@@ -47,8 +52,8 @@ Options:
   -t, --translations DIR   import: the translation of NAME.res is DIR/NAME.po, else
                            DIR/NAME.csv
       --format po|pot|csv  export with -d: the file type (default po)
-      --palette FILE       extract: the palette for images (default palette.bin
-                           beside restext)
+      --palette FILE       extract, pack: the palette for images (default
+                           palette.bin beside restext)
       --codepage NAME      the texts' code page, e.g. windows-1251, cp1250, 1253, 932
                            (default: the Windows page of the current locale)
   -h, --help               show this help
@@ -301,6 +306,21 @@ std::vector<Job> plan(const Arguments& args, const CodePage& codePage) {
                                 return folder + ": extracted from " + file;
                             }});
         }
+    } else if (args.command == "pack") {
+        allowOnly(args, {"--output", "--palette", "--codepage"});
+        if (files.size() != 2 || !args.output)
+            throw UsageError("pack takes one FILE.res, one DIR and -o OUT.res");
+        const std::string palette =
+            args.palette.value_or(ProgramFolders::at(programFolder()).paletteFile);
+        const std::string file = files[0];
+        const std::string folder = files[1];
+        const std::string out = *args.output;
+        jobs.push_back({file, [=] {
+                            const PackReport report = packImages(file, folder, palette, out);
+                            return out + ": " + std::to_string(report.replaced) +
+                                   " images replaced from " + folder + ", " +
+                                   std::to_string(report.kept) + " items kept";
+                        }});
     } else {
         throw UsageError("unknown command \"" + args.command + "\"");
     }

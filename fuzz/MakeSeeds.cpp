@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Fixtures.h"
+#include "PcxFixtures.h"
 
 using zarn::test::containerBytes;
 using zarn::test::textContainer;
@@ -53,6 +54,19 @@ int main(int argc, char** argv) {
     for (const auto& [name, bytes] : seeds) {
         zarn::test::writeFile(folder / (name + ".res"), bytes);
     }
-    std::printf("%zu seeds in %s\n", seeds.size(), folder.c_str());
+
+    // Exported images (item and palette) for the image decoder, packed every way it reads.
+    using zarn::test::PcxPacking;
+    std::vector<std::uint8_t> indices(15 * 6);
+    for (std::size_t i = 0; i < indices.size(); ++i)
+        indices[i] = static_cast<std::uint8_t>(i / 20 % 2 ? 0xC3 : i * 11);
+    const std::string palette = zarn::test::colourfulPalette();
+    const std::vector<std::pair<std::string, std::string>> images = {
+        {"rows", zarn::test::pcxItem(15, 6, indices) + palette},
+        {"across-rows", zarn::test::pcxItem(15, 6, indices, PcxPacking::AcrossRows) + palette},
+        {"plain-padded", zarn::test::pcxItem(15, 6, indices, PcxPacking::Plain, 19) + palette},
+    };
+    for (const auto& [name, bytes] : images) zarn::test::writeFile(folder / (name + ".pcx"), bytes);
+    std::printf("%zu seeds in %s\n", seeds.size() + images.size(), folder.c_str());
     return 0;
 }

@@ -1,0 +1,213 @@
+// restext pack: an image container rebuilt from the numbered .pcx files that extract writes.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <set>
+
+#include "Commands.h"
+#include "Fixtures.h"
+#include "PcxFixtures.h"
+#include "ResFormat.h"
+#include "TestSupport.h"
+
+namespace zarn {
+namespace {
+
+using test::readFile;
+using test::runCommand;
+using test::TempDir;
+using test::writeFile;
+
+std::string imageItem(int width, int height, int seed) {
+    std::vector<std::uint8_t> indices(std::size_t(width) * height);
+    for (std::size_t i = 0; i < indices.size(); ++i)
+        indices[i] = static_cast<std::uint8_t>((i / 5 + seed) % 256);
+    return test::pcxItem(width, height, indices);
+}
+
+// Well formed: data start 10 + 4N, the items back to back, then `trailing`.
+std::string imageContainer(const std::vector<std::string>& items,
+                           const std::string& trailing = "") {
+    std::int32_t end = 0;
+    std::vector<std::int32_t> entries = {0};
+    std::string bytes;
+    for (const std::string& item : items) {
+        end += static_cast<std::int32_t>(item.size());
+        entries.push_back(end);
+        bytes += item;
+    }
+    return test::containerBytes(0x0302, 10 + 4 * static_cast<std::int32_t>(items.size()), entries,
+                                bytes + trailing);
+}
+
+std::set<std::string> filesIn(const std::filesystem::path& folder) {
+    std::set<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        names.insert(entry.path().filename().string());
+    return names;
+}
+
+class PackTest : public testing::Test {
+protected:
+    void SetUp() override {
+        std::filesystem::create_directory(dir.path() / "dat");
+        writeFile(palette, test::colourfulPalette(3));
+    }
+
+    test::CommandResult restext(const std::string& arguments) {
+        return runCommand(std::string("env LC_ALL=C LANG=C ") + RESTEXT_PATH + " " + arguments);
+    }
+    void extract(const std::string& container) {
+        const auto run =
+            restext("extract " + container + " -d " + folder + " --palette " + palette);
+        ASSERT_EQ(run.status, 0) << run.errors;
+    }
+    test::CommandResult pack(const std::string& container, const std::string& target) {
+        return restext("pack " + container + " " + folder + " -o " + target + " --palette " +
+                       palette);
+    }
+
+    TempDir dir;
+    const std::string palette = dir / "palette.bin";
+    const std::string folder = dir / "dat";
+    const std::string source = dir / "gamepic.res";
+    const std::string output = dir / "modpic.res";
+};
+
+TEST_F(PackTest, UnchangedFolderGivesBackTheSourceByteForByte) {
+    const struct {
+        const char* what;
+        std::string container;
+    } cases[] = {
+        {"images and items without a file",
+         imageContainer({imageItem(5, 3, 0), "Q", "", imageItem(17, 4, 9), imageItem(1, 1, 2)})},
+        {"bytes after the last item",
+         imageContainer({imageItem(4, 4, 1), "Z"}, std::string("tail\0", 5))},
+        {"one item", imageContainer({imageItem(2, 7, 4)})},
+        {"no item", test::containerBytes(2, 10, {0}, "")},
+        {"an item that is not an image", imageContainer({std::string(300, '\x33'), "\x01"})},
+    };
+    for (const auto& c : cases) {
+        std::filesystem::remove_all(folder);
+        std::filesystem::create_directory(folder);
+        writeFile(source, c.container);
+        extract(source);
+        const auto run = pack(source, output);
+        ASSERT_EQ(run.status, 0) << c.what << ": " << run.errors;
+        EXPECT_EQ(readFile(output), c.container) << c.what;
+    }
+}
+
+TEST_F(PackTest, ImageResavedByAnImageEditorReplacesItsItem) {
+    const std::vector<std::string> items = {imageItem(6, 5, 0), "Q", "", imageItem(17, 9, 40),
+                                            imageItem(3, 3, 7)};
+    const std::string original = imageContainer(items);
+    writeFile(source, original);
+    extract(source);
+    // ImageMagick re-encodes item 3 mirrored, keeping the palette.
+    const std::string edited = folder + "/0003.pcx";
+    ASSERT_EQ(runCommand(std::string(ZARN_CONVERT) + " " + edited + " -flop " + edited).status, 0);
+    const std::string editedFile = readFile(edited);
+    const std::string newItem = editedFile.substr(0, editedFile.size() - 769);
+    ASSERT_NE(newItem, items[3]);
+
+    const auto run = pack(source, output);
+    ASSERT_EQ(run.status, 0) << run.errors;
+    EXPECT_NE(run.output.find("1 images replaced"), std::string::npos) << run.output;
+
+    // Header and offset table: the source's first ten bytes, then each item's new relative
+    // start and the end entry; the items back to back from 10 + 4N; the one-byte and empty
+    // items unchanged.
+    std::vector<std::string> expected = items;
+    expected[3] = newItem;
+    const std::string packed = readFile(output);
+    EXPECT_EQ(packed.substr(0, 10), original.substr(0, 10));
+    EXPECT_EQ(packed, imageContainer(expected));
+
+    // Extracted again, the rebuilt container gives back the edited files.
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directory(folder);
+    extract(output);
+    EXPECT_EQ(readFile(edited), editedFile);
+}
+
+TEST_F(PackTest, RefusalsNameTheFileAndWriteNothing) {
+    const std::string original =
+        imageContainer({imageItem(6, 5, 0), "Q", imageItem(4, 4, 1), imageItem(8, 2, 2)});
+    const struct {
+        const char* what;
+        std::function<void()> change;
+        std::string reason;
+    } cases[] = {
+        {"another palette",
+         [&] {
+             std::string file = readFile(folder + "/0002.pcx");
+             file[file.size() - 5] ^= 0x40;
+             writeFile(folder + "/0002.pcx", file);
+         },
+         folder + "/0002.pcx: its palette differs from " + palette + " (the game has one palette)"},
+        {"no palette", [&] { writeFile(folder + "/0002.pcx", imageItem(4, 4, 1)); },
+         folder + "/0002.pcx: its palette differs"},
+        {"missing file", [&] { std::filesystem::remove(folder + "/0003.pcx"); },
+         folder + "/0003.pcx is missing: item 3 is an image of"},
+        {"not an image",
+         [&] { writeFile(folder + "/0000.pcx", "GIF89a" + test::colourfulPalette(3)); },
+         folder + "/0000.pcx does not decode: not a PCX image"},
+        {"output is the source", [&] {}, "It is the input file"},
+    };
+    for (const auto& c : cases) {
+        std::filesystem::remove_all(folder);
+        std::filesystem::create_directory(folder);
+        writeFile(source, original);
+        extract(source);
+        c.change();
+        const std::set<std::string> before = filesIn(dir.path());
+        const std::string target = std::string(c.what) == "output is the source" ? source : output;
+        const auto run = pack(source, target);
+        EXPECT_EQ(run.status, 1) << c.what;
+        EXPECT_NE(run.errors.find(c.reason), std::string::npos) << c.what << ": " << run.errors;
+        EXPECT_EQ(filesIn(dir.path()), before) << c.what << ": no output, no temporary file";
+        EXPECT_EQ(readFile(source), original) << c.what;
+    }
+
+    // Two bad files at once are both named.
+    std::filesystem::remove(folder + "/0000.pcx");
+    std::filesystem::remove(folder + "/0002.pcx");
+    const auto run = pack(source, output);
+    EXPECT_NE(run.errors.find("0000.pcx is missing"), std::string::npos) << run.errors;
+    EXPECT_NE(run.errors.find("0002.pcx is missing"), std::string::npos) << run.errors;
+    EXPECT_NE(run.errors.find("nothing written"), std::string::npos) << run.errors;
+}
+
+TEST_F(PackTest, ContainersItCannotRebuildAreRefused) {
+    const struct {
+        const char* what;
+        std::string name;
+        std::string container;
+        const char* reason;
+    } cases[] = {
+        {"text container", "gametext.res", imageContainer({"Hello"}), "not an image container"},
+        {"data start beyond the header", "gamepic.res",
+         test::containerBytes(2, 16, {0, 5}, "--abcde"), "is not the header's length"},
+        {"item past the end", "gamepic.res", test::containerBytes(2, 14, {0, 500}, "abc"),
+         "Stream read error"},
+        {"negative size", "gamepic.res", test::containerBytes(2, 18, {0, 5, 2}, "abcde"),
+         "item 1 has a negative size"},
+    };
+    for (const auto& c : cases) {
+        const std::string path = dir / c.name;
+        writeFile(path, c.container);
+        const auto run = pack(path, output);
+        EXPECT_EQ(run.status, 1) << c.what;
+        EXPECT_NE(run.errors.find(c.reason), std::string::npos) << c.what << ": " << run.errors;
+        EXPECT_FALSE(std::filesystem::exists(output)) << c.what;
+    }
+    for (const char* line : {"pack x.res", "pack x.res dat", "pack x.res -o out.res",
+                             "pack x.res dat extra -o out.res", "pack x.res dat -o o.res -d d"}) {
+        const auto run = restext(line);
+        EXPECT_EQ(run.status, 2) << line;
+    }
+}
+
+}  // namespace
+}  // namespace zarn
