@@ -41,7 +41,7 @@ std::string writeCsv(const std::vector<SourceEntry>& entries) {
     return out;
 }
 
-std::vector<CsvRecord> parseCsv(std::string_view text, const std::string& name) {
+std::vector<CsvRecord> parseCsv(std::string_view text, const std::string& name, char separator) {
     if (text.substr(0, kByteOrderMark.size()) == kByteOrderMark) {
         text.remove_prefix(kByteOrderMark.size());
     }
@@ -89,11 +89,11 @@ std::vector<CsvRecord> parseCsv(std::string_view text, const std::string& name) 
                 if (text[i] == '\n') ++line;
                 field += text[i++];
             }
-            if (i < text.size() && text[i] != ',' && lineBreakAt(i) == 0) {
+            if (i < text.size() && text[i] != separator && lineBreakAt(i) == 0) {
                 throw fail(line, "text after the closing quote of a field");
             }
         } else {
-            while (i < text.size() && text[i] != ',' && lineBreakAt(i) == 0) {
+            while (i < text.size() && text[i] != separator && lineBreakAt(i) == 0) {
                 if (text[i] == '"') {
                     throw fail(line,
                                "a quote inside an unquoted field (quote the whole field and "
@@ -104,7 +104,7 @@ std::vector<CsvRecord> parseCsv(std::string_view text, const std::string& name) 
         }
         fields.push_back(std::move(field));
 
-        if (i < text.size() && text[i] == ',') {
+        if (i < text.size() && text[i] == separator) {
             ++i;
             continue;
         }
@@ -116,7 +116,10 @@ std::vector<CsvRecord> parseCsv(std::string_view text, const std::string& name) 
         const bool emptyLine = fields.size() == 1 && fields[0].empty() && !quoted;
         if (emptyLine) continue;
         for (const std::string& bytes : fields) {
-            QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+            // Every character kept: a U+FEFF at the start of a field too.
+            QStringDecoder decoder(
+                QStringConverter::Utf8,
+                QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom);
             record.fields.push_back(decoder.decode(QByteArrayView(bytes)));
             if (decoder.hasError()) throw fail(record.line, "the text is not valid UTF-8");
         }
@@ -125,21 +128,77 @@ std::vector<CsvRecord> parseCsv(std::string_view text, const std::string& name) 
     return records;
 }
 
-std::vector<TranslationEntry> readCsv(const std::string& path) {
-    const std::vector<CsvRecord> records = parseCsv(readWholeFile(path), path);
-    std::ptrdiff_t indexColumn = -1;
-    std::ptrdiff_t translationColumn = -1;
-    if (!records.empty()) {
-        const std::vector<QString>& names = records.front().fields;
-        for (std::size_t column = 0; column < names.size(); ++column) {
-            const QString name = names[column].trimmed().toLower();
-            if (name == u"index" && indexColumn < 0) indexColumn = std::ptrdiff_t(column);
-            if (name == u"translation" && translationColumn < 0) {
-                translationColumn = std::ptrdiff_t(column);
-            }
+namespace {
+
+struct Columns {
+    std::ptrdiff_t index = -1;
+    std::ptrdiff_t translation = -1;
+    bool found() const { return index >= 0 && translation >= 0; }
+};
+
+Columns columnsNamedIn(const std::vector<QString>& names) {
+    Columns columns;
+    for (std::size_t column = 0; column < names.size(); ++column) {
+        const QString name = names[column].trimmed().toLower();
+        if (name == u"index" && columns.index < 0) columns.index = std::ptrdiff_t(column);
+        if (name == u"translation" && columns.translation < 0) {
+            columns.translation = std::ptrdiff_t(column);
         }
     }
-    if (indexColumn < 0 || translationColumn < 0) {
+    return columns;
+}
+
+const char* separatorName(char separator) {
+    return separator == ';' ? "\";\" (semicolon)" : separator == '\t' ? "a tab" : "\",\" (comma)";
+}
+
+}  // namespace
+
+char csvSeparatorOf(std::string_view text, const std::string& name) {
+    if (text.substr(0, kByteOrderMark.size()) == kByteOrderMark) {
+        text.remove_prefix(kByteOrderMark.size());
+    }
+    std::string_view header = text.substr(0, text.find('\n'));
+    if (header.ends_with('\r')) header.remove_suffix(1);
+    std::vector<QString> namesFound;
+    char separatorFound = ',';
+    std::size_t mostFields = 0;
+    for (const char separator : kCsvSeparators) {
+        std::vector<CsvRecord> records;
+        try {
+            records = parseCsv(header, name, separator);
+        } catch (const TranslationError&) {
+            continue;
+        }
+        if (records.empty()) break;
+        if (columnsNamedIn(records.front().fields).found()) return separator;
+        if (records.front().fields.size() > mostFields) {
+            mostFields = records.front().fields.size();
+            separatorFound = separator;
+            namesFound = records.front().fields;
+        }
+    }
+    std::string message = name +
+                          ":1: the first record must name the columns \"index\" and "
+                          "\"translation\"";
+    if (!namesFound.empty()) {
+        message += std::string("; read with the separator ") + separatorName(separatorFound) +
+                   ", it names ";
+        for (std::size_t i = 0; i < namesFound.size() && i < 8; ++i) {
+            message += (i > 0 ? ", \"" : "\"") + namesFound[i].toStdString() + "\"";
+        }
+        if (namesFound.size() > 8) message += ", ...";
+    }
+    throw TranslationError(message);
+}
+
+std::vector<TranslationEntry> readCsv(const std::string& path) {
+    const std::string text = readWholeFile(path);
+    const std::vector<CsvRecord> records = parseCsv(text, path, csvSeparatorOf(text, path));
+    const Columns columns = records.empty() ? Columns{} : columnsNamedIn(records.front().fields);
+    const std::ptrdiff_t indexColumn = columns.index;
+    const std::ptrdiff_t translationColumn = columns.translation;
+    if (!columns.found()) {
         throw TranslationError(path +
                                ":1: the first record must name the columns \"index\" "
                                "and \"translation\"");

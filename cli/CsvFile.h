@@ -22,13 +22,26 @@ struct CsvRecord {
     long line = 0;  // where the record starts, from 1
 };
 
-// RFC 4180 records: quoted fields may hold commas, line breaks and doubled quotes; records end
-// in LF or CRLF; a leading byte order mark is skipped; empty lines are skipped. Throws
+// RFC 4180 records, fields separated by `separator`: quoted fields may hold separators, line
+// breaks and doubled quotes; records end in LF or CRLF; a leading byte order mark is skipped
+// (one at the start of a field is kept); empty lines are skipped. Throws
 // TranslationError ("NAME:LINE: ...") for a quote that is never closed, text after a closing
 // quote, a quote inside an unquoted field and bytes that are not UTF-8.
-std::vector<CsvRecord> parseCsv(std::string_view text, const std::string& name);
+std::vector<CsvRecord> parseCsv(std::string_view text, const std::string& name,
+                                char separator = ',');
 
-// Translation entries from a CSV file whose first record names the columns.
+// The separators a translation file may use: restext writes commas; spreadsheets in many
+// locales write semicolons, and tab-separated files are common too.
+inline constexpr char kCsvSeparators[] = {',', ';', '\t'};
+
+// The separator of the file's first record (after a byte order mark): the one of
+// kCsvSeparators that splits it into fields naming the columns "index" and "translation".
+// Throws TranslationError ("NAME:1: ...") when none does, naming the separator that gives the
+// most fields and the column names it gives.
+char csvSeparatorOf(std::string_view text, const std::string& name);
+
+// Translation entries from a CSV file whose first record names the columns, its fields
+// separated by commas, semicolons or tabs (see csvSeparatorOf).
 std::vector<TranslationEntry> readCsv(const std::string& path);
 
 }  // namespace zarn

@@ -92,6 +92,12 @@ void appendHeaderField(std::string& out, const std::string& field, const std::st
 }  // namespace
 
 std::string writePo(const std::vector<SourceEntry>& entries, const PoHeader& header) {
+    std::string out = poHeaderText(header);
+    for (const SourceEntry& entry : entries) appendPoEntry(out, entry);
+    return out;
+}
+
+std::string poHeaderText(const PoHeader& header) {
     std::string out;
     out += "# Texts of " + header.containerName + " (code page " + header.codePage +
            "), one entry per item; msgctxt is the item's index.\n";
@@ -107,15 +113,17 @@ std::string writePo(const std::vector<SourceEntry>& entries, const PoHeader& hea
     appendHeaderField(out, "MIME-Version", "1.0");
     appendHeaderField(out, "Content-Type", "text/plain; charset=UTF-8");
     appendHeaderField(out, "Content-Transfer-Encoding", "8bit");
-
-    for (const SourceEntry& entry : entries) {
-        out += "\n#. Offset " + std::to_string(entry.offset) + ", Position " +
-               std::to_string(entry.position) + ", Size " + std::to_string(entry.size) + "\n";
-        appendKeyword(out, "msgctxt", std::to_string(entry.index));
-        appendKeyword(out, "msgid", entry.text.toStdString());
-        out += "msgstr \"\"\n";
-    }
     return out;
+}
+
+void appendPoEntry(std::string& out, const SourceEntry& entry) {
+    out += "\n#. Offset " + std::to_string(entry.offset) + ", Position " +
+           std::to_string(entry.position) + ", Size " + std::to_string(entry.size) + "\n";
+    appendKeyword(out, "msgctxt", std::to_string(entry.index));
+    QString text = entry.text;
+    text.replace(QChar(kPoReservedChar), QChar(kPoReservedCharStandIn));
+    appendKeyword(out, "msgid", text.toStdString());
+    out += "msgstr \"\"\n";
 }
 
 namespace {
@@ -196,6 +204,57 @@ std::vector<long> entryStartLines(std::string_view text) {
     return starts;
 }
 
+// The lines where a msgstr string holds an escape that stands for a zero byte (\0, \000,
+// \x00, ...): libgettextpo hands the string over as C text, cut at that byte.
+std::vector<long> zeroByteLines(std::string_view text) {
+    std::vector<long> lines;
+    long line = 0;
+    bool inMsgstr = false;
+    std::size_t begin = 0;
+    while (begin < text.size()) {
+        ++line;
+        std::size_t end = text.find('\n', begin);
+        if (end == std::string_view::npos) end = text.size();
+        std::string_view content = text.substr(begin, end - begin);
+        begin = end + 1;
+        const std::size_t first = content.find_first_not_of(" \t");
+        if (first == std::string_view::npos) continue;
+        content.remove_prefix(first);
+        if (content.front() == '#') continue;
+        if (content.front() != '"') inMsgstr = content.starts_with("msgstr");
+        if (!inMsgstr) continue;
+        const std::size_t quote = content.find('"');
+        if (quote == std::string_view::npos) continue;
+        for (std::size_t i = quote + 1; i < content.size(); ++i) {
+            if (content[i] == '"') break;
+            if (content[i] != '\\' || i + 1 >= content.size()) continue;
+            const char kind = content[++i];
+            std::size_t digits = 0;
+            bool zero = true;
+            if (kind >= '0' && kind <= '7') {
+                for (; digits < 3 && i + digits < content.size() && content[i + digits] >= '0' &&
+                       content[i + digits] <= '7';
+                     ++digits) {
+                    zero = zero && content[i + digits] == '0';
+                }
+                i += digits - 1;
+            } else if (kind == 'x') {
+                while (i + 1 + digits < content.size() &&
+                       std::isxdigit(static_cast<unsigned char>(content[i + 1 + digits]))) {
+                    zero = zero && content[i + 1 + digits] == '0';
+                    ++digits;
+                }
+                i += digits;
+            }
+            if (digits > 0 && zero) {
+                lines.push_back(line);
+                break;
+            }
+        }
+    }
+    return lines;
+}
+
 std::string charsetOf(po_file_t file) {
     // Both come as fresh copies for the caller to free.
     std::unique_ptr<char, decltype(&std::free)> header(
@@ -219,8 +278,10 @@ bool isUtf8Charset(std::string charset) {
            charset == "ASCII" || charset == "US-ASCII" || charset == "ANSI_X3.4-1968";
 }
 
+// Every character kept, a U+FEFF at the start too (Qt's decoder would drop it).
 bool decodeUtf8(const char* bytes, QString& text) {
-    QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+    QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless |
+                                                       QStringConverter::Flag::ConvertInitialBom);
     text = decoder.decode(QByteArrayView(bytes != nullptr ? bytes : ""));
     return !decoder.hasError();
 }
@@ -229,6 +290,13 @@ bool decodeUtf8(const char* bytes, QString& text) {
 
 std::vector<TranslationEntry> readPo(const std::string& path) {
     const std::string text = readWholeFile(path);  // also tells an unreadable file plainly
+    if (text.starts_with("\xEF\xBB\xBF")) {
+        throw TranslationError(path +
+                               ":1: the file starts with a byte order mark (U+FEFF), which "
+                               "gettext's tools do not read either; remove it, for example "
+                               "with: sed -i '1s/^\\xEF\\xBB\\xBF//' " +
+                               path);
+    }
     const std::vector<long> starts = entryStartLines(text);
 
     PoReadProblems problems;
@@ -255,6 +323,11 @@ std::vector<TranslationEntry> readPo(const std::string& path) {
 
     std::vector<TranslationEntry> entries;
     std::vector<std::string> errors;
+    for (const long line : zeroByteLines(text)) {
+        errors.push_back(path + ":" + std::to_string(line) +
+                         ": a zero byte (\\0) in a translation; gettext's tools end the text "
+                         "there, so write it as \xE2\x90\x80 (U+2400), as restext exports it");
+    }
     std::unique_ptr<std::remove_pointer_t<po_message_iterator_t>,
                     decltype(&po_message_iterator_free)>
         messages(po_message_iterator(file, nullptr), &po_message_iterator_free);

@@ -14,13 +14,25 @@ struct PoHeader {
     bool templateFile = false;  // .pot: revision, translator and team keep gettext's placeholders
 };
 
+// gettext keeps U+0004 (the byte 0x04 in every ASCII-based page) for itself: it separates
+// msgctxt from msgid in compiled catalogs, and its tools refuse it inside a string. The PO
+// writer puts the private-use character that stands for undefined bytes in its place.
+inline constexpr char16_t kPoReservedChar = u'\u0004';
+inline constexpr char16_t kPoReservedCharStandIn = u'\uF704';
+
 // The PO (or POT) text for entries: a UTF-8 header, then per item its offset, position and
-// size as an extracted comment, the index as msgctxt, the text as msgid and an empty msgstr.
+// size as an extracted comment, the index as msgctxt, the text as msgid (U+0004 written as
+// U+F704) and an empty msgstr.
 std::string writePo(const std::vector<SourceEntry>& entries, const PoHeader& header);
+// The same in parts, for writing entry by entry: the header, then each entry.
+std::string poHeaderText(const PoHeader& header);
+void appendPoEntry(std::string& out, const SourceEntry& entry);
 
 // Reads a PO file with libgettextpo. Skips the header and obsolete entries. Throws
 // TranslationError listing every syntax error, an entry without msgctxt, a plural entry, a
-// charset other than UTF-8 and text that is not valid UTF-8.
+// charset other than UTF-8, text that is not valid UTF-8, a zero byte escaped in a msgstr
+// (gettext would cut the text there) and a byte order mark at the start of the file.
+// Characters are kept as written, U+FEFF included.
 std::vector<TranslationEntry> readPo(const std::string& path);
 
 }  // namespace zarn

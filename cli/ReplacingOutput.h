@@ -5,35 +5,52 @@
 #include <vector>
 
 #include "FileSystem.h"
+#include "ResError.h"
 
 namespace zarn {
 
 // An output file that appears whole or not at all: it is written under a temporary name in the
-// target's folder and renamed over the target only by commit(). Destroyed without a commit, it
-// removes the temporary file, so a failed command leaves no partial output behind.
+// target's folder, synced to the disk and renamed over the target only by commit(). Destroyed
+// without a commit, it removes the temporary file, so a failed command leaves no partial output
+// behind; so does an end by SIGINT, SIGTERM, SIGHUP or SIGXFSZ (the file size limit).
+//
+// A symbolic link named as the target is replaced itself; what it points to is never written.
 class ReplacingOutput {
 public:
-    // Refuses a target that is one of the input files (the same file under any name: same
-    // path, hard link or symbolic link) before anything is created, with the create-failure
-    // message naming that input. Throws the create-failure message when the temporary file
-    // cannot be made.
+    // Refuses, before anything is created and with the create-failure message:
+    // - a target that is one of the input files (the same file under any name: same path, hard
+    //   link or symbolic link), naming that input;
+    // - a target that is a folder, or anything else that is not a regular file;
+    // - an existing file that may not be written (read-only), as the window's Save does.
+    // Throws the create-failure message when the temporary file cannot be made.
     ReplacingOutput(std::string target, const std::vector<const InputFile*>& inputs,
                     FileSystem& fs);
     ~ReplacingOutput();
     ReplacingOutput(const ReplacingOutput&) = delete;
     ReplacingOutput& operator=(const ReplacingOutput&) = delete;
 
-    OutputFile& file() { return *file_; }
-    // Closes the file and renames it over the target. The target keeps its permissions if it
-    // existed; a new one gets the usual ones (0666 less the umask).
+    // Throws writeFailure(target) when a write fails.
+    OutputFile& file();
+    // Closes the file, syncs it and renames it over the target, then syncs the folder. The
+    // target keeps its permissions if it existed; a new one gets the usual ones (0666 less the
+    // umask). Throws writeFailure(target) when the data may not have reached the disk.
     void commit();
 
+    const std::string& target() const { return target_; }
+
 private:
+    class NamedFile;
+
     std::string target_;
     std::string temporary_;
     std::unique_ptr<OutputFile> file_;
+    std::unique_ptr<NamedFile> named_;
     bool committed_ = false;
 };
+
+// "Cannot write file "PATH". REASON", REASON being the system's text for errnoValue without
+// trailing full stops ("Stream write error" when the system gave none).
+ResError writeFailure(const std::string& path, int errnoValue);
 
 // The identity of the file at path (following symbolic links), if it exists.
 bool identityOfPath(const std::string& path, FileIdentity& identity);

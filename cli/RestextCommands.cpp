@@ -4,6 +4,7 @@
 #include <ostream>
 
 #include "Commands.h"
+#include "ContainerLayout.h"
 #include "CsvFile.h"
 #include "PoFile.h"
 #include "ReplacingOutput.h"
@@ -178,6 +179,9 @@ int importTranslations(const std::string& containerPath, const std::string& tran
     // Held open while it is read, so that it can be told apart from the output.
     const auto translationFile = fs.openRead(translationPath);
     const std::vector<TranslationEntry> entries = readTranslations(translationPath);
+    TranslationFormat format{};
+    const bool fromPo =
+        translationFormatOf(translationPath, format) && format != TranslationFormat::Csv;
 
     std::vector<std::string> problems;
     std::vector<long> translatedOnLine(table.rows.size(), 0);
@@ -209,10 +213,15 @@ int importTranslations(const std::string& containerPath, const std::string& tran
         translatedOnLine[index] = entry.line;
         if (entry.fuzzy || entry.translation.isEmpty()) continue;
 
+        QString translation = entry.translation;
+        if (fromPo && translation.contains(kPoReservedCharStandIn) &&
+            !codePage.canEncode(QString(kPoReservedCharStandIn))) {
+            translation.replace(kPoReservedCharStandIn, kPoReservedChar);  // see writePo
+        }
         std::string bytes;
         qsizetype badIndex = 0;
-        if (!codePage.encode(entry.translation, bytes, &badIndex)) {
-            problems.push_back(where + describeCharacter(entry.translation, badIndex) +
+        if (!codePage.encode(translation, bytes, &badIndex)) {
+            problems.push_back(where + describeCharacter(translation, badIndex) +
                                " cannot be written in " + codePage.name().toStdString());
             continue;
         }
@@ -225,6 +234,16 @@ int importTranslations(const std::string& containerPath, const std::string& tran
         throw TranslationError(message);
     }
 
+    // Refused before anything is written: no reader could open what a wrapped offset points to.
+    std::vector<std::uint64_t> lengths;
+    lengths.reserve(table.rows.size());
+    for (const ItemRow& row : table.rows) lengths.push_back(row.text.size());
+    for (const auto& [index, bytes] : replacements) lengths[index] = bytes.size();
+    if (!table.rows.empty()) {
+        if (const auto overflow = layoutOverflow(table.rows.front().position, lengths)) {
+            throw CommandError(layoutOverflowMessage(outputPath, *overflow));
+        }
+    }
     for (auto& [index, bytes] : replacements) table.rows[index].text = std::move(bytes);
     ReplacingOutput output(outputPath, {source.get(), translationFile.get()}, fs);
     writeContainer(*source, table, output.file());

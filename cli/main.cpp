@@ -4,6 +4,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <iostream>
@@ -13,6 +15,7 @@
 
 #include "CodePage.h"
 #include "Commands.h"
+#include "OutputNames.h"
 #include "PackCommand.h"
 #include "ResError.h"
 #include "ResFormat.h"
@@ -63,6 +66,12 @@ Exit status: 0 success, 1 a file failed (the others are still done), 2 usage err
 )";
 
 class UsageError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Standard output cannot be written: nothing later could be reported either.
+class StandardOutputError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
 };
@@ -183,6 +192,7 @@ std::string programFolder() {
 
 struct Job {
     std::string container;
+    std::string output;  // the file or folder written; empty for none
     // Does the work; returns the line that reports it (empty for none).
     std::function<std::string()> run;
 };
@@ -196,7 +206,7 @@ std::vector<Job> plan(const Arguments& args, const CodePage& codePage) {
         if (files.empty()) throw UsageError("list needs at least one FILE.res");
         const bool headings = files.size() > 1;
         for (const std::string& file : files) {
-            jobs.push_back({file, [file, codePage, headings] {
+            jobs.push_back({file, {}, [file, codePage, headings] {
                                 if (headings) std::cout << "==> " << file << " <==\n";
                                 listContainer(file, codePage, std::cout);
                                 return std::string();
@@ -217,7 +227,7 @@ std::vector<Job> plan(const Arguments& args, const CodePage& codePage) {
             }
             const std::string out = *args.output;
             const std::string file = files.front();
-            jobs.push_back({file, [=] {
+            jobs.push_back({file, out, [=] {
                                 exportTranslations(file, out, format, codePage);
                                 return out + ": exported from " + file;
                             }});
@@ -229,7 +239,7 @@ std::vector<Job> plan(const Arguments& args, const CodePage& codePage) {
             }
             for (const std::string& file : files) {
                 const std::string out = inFolder(*args.folder, stemOf(file) + "." + extension);
-                jobs.push_back({file, [=] {
+                jobs.push_back({file, out, [=] {
                                     exportTranslations(file, out, format, codePage);
                                     return out + ": exported from " + file;
                                 }});
@@ -251,9 +261,14 @@ std::vector<Job> plan(const Arguments& args, const CodePage& codePage) {
             const std::string file = files[0];
             const std::string translation = files[1];
             const std::string out = *args.output;
-            jobs.push_back({file, [=] {
+            jobs.push_back({file, out, [=] {
                                 const int replaced =
                                     importTranslations(file, translation, out, codePage);
+                                const std::string warning =
+                                    containerKindWarning(out, ContainerKind::Text);
+                                if (!warning.empty()) {
+                                    std::cerr << "restext: warning: " << warning << '\n';
+                                }
                                 return out + ": " + std::to_string(replaced) +
                                        " texts replaced from " + translation;
                             }});
@@ -266,7 +281,7 @@ std::vector<Job> plan(const Arguments& args, const CodePage& codePage) {
                 const std::string po = inFolder(*args.translations, stemOf(file) + ".po");
                 const std::string csv = inFolder(*args.translations, stemOf(file) + ".csv");
                 const std::string out = inFolder(*args.folder, std::string(fileNameOf(file)));
-                jobs.push_back({file, [=] {
+                jobs.push_back({file, out, [=] {
                                     const std::string translation = exists(po)    ? po
                                                                     : exists(csv) ? csv
                                                                                   : std::string();
@@ -291,7 +306,7 @@ std::vector<Job> plan(const Arguments& args, const CodePage& codePage) {
         for (const std::string& file : files) {
             const std::string folder =
                 ownFolders ? inFolder(*args.folder, stemOf(file)) : *args.folder;
-            jobs.push_back({file, [=] {
+            jobs.push_back({file, folder, [=] {
                                 // An image container needs the palette: a palette that cannot
                                 // be read fails the container before any file is written.
                                 if (kindOfFileName(file) == ContainerKind::Image)
@@ -315,8 +330,13 @@ std::vector<Job> plan(const Arguments& args, const CodePage& codePage) {
         const std::string file = files[0];
         const std::string folder = files[1];
         const std::string out = *args.output;
-        jobs.push_back({file, [=] {
+        jobs.push_back({file, out, [=] {
                             const PackReport report = packImages(file, folder, palette, out);
+                            const std::string warning =
+                                containerKindWarning(out, ContainerKind::Image);
+                            if (!warning.empty()) {
+                                std::cerr << "restext: warning: " << warning << '\n';
+                            }
                             return out + ": " + std::to_string(report.replaced) +
                                    " images replaced from " + folder + ", " +
                                    std::to_string(report.kept) + " items kept";
@@ -324,7 +344,44 @@ std::vector<Job> plan(const Arguments& args, const CodePage& codePage) {
     } else {
         throw UsageError("unknown command \"" + args.command + "\"");
     }
+    // Checked before anything is written: a second container would silently replace (or, in
+    // extract's folders, mix into) what the first one wrote.
+    std::vector<PlannedOutput> outputs;
+    for (const Job& job : jobs) {
+        if (!job.output.empty()) outputs.push_back({job.container, job.output});
+    }
+    const std::string shared = sharedOutput(outputs);
+    if (!shared.empty()) throw UsageError(shared + "; give them separate runs or folders");
     return jobs;
+}
+
+// What restext printed must have reached standard output: a full disk or a closed pipe is a
+// failure like any other. Throws naming the reason.
+void requireStandardOutputWritten() {
+    std::cout.flush();
+    if (std::cout && std::fflush(stdout) == 0 && !std::ferror(stdout)) return;
+    const int reason = errno != 0 ? errno : EIO;
+    throw StandardOutputError(std::string("cannot write to standard output: ") +
+                              std::strerror(reason));
+}
+
+// The exit status once standard output is closed: kFileFailed, with a message, when what was
+// printed did not all reach it.
+int closeStandardOutput(int status) {
+    errno = 0;
+    std::cout.flush();
+    int reason = errno;
+    bool failed = !std::cout || std::ferror(stdout) != 0;
+    if (std::fclose(stdout) != 0) {
+        failed = true;
+        if (reason == 0) reason = errno;
+    }
+    if (failed) {
+        if (reason == 0) reason = EIO;
+        std::cerr << "restext: cannot write to standard output: " << std::strerror(reason) << '\n';
+        return kFileFailed;
+    }
+    return status;
 }
 
 // Every line of the message, each naming the container it is about.
@@ -345,11 +402,11 @@ int run(int argc, char** argv) {
         args = parseArguments(argc, argv);
         if (args.help) {
             std::cout << kUsage;
-            return kSuccess;
+            return closeStandardOutput(kSuccess);
         }
         if (args.version) {
             std::cout << "restext " << ZARN_VERSION << '\n';
-            return kSuccess;
+            return closeStandardOutput(kSuccess);
         }
         if (args.command.empty()) throw UsageError("no command given");
         const QByteArray pageName = args.codePage ? QByteArray::fromStdString(*args.codePage)
@@ -376,9 +433,15 @@ int run(int argc, char** argv) {
                       << std::flush;
         }
         try {
+            errno = 0;
             const std::string report = jobs[i].run();
             clearProgress();
-            if (!report.empty()) std::cout << report << std::endl;
+            if (!report.empty()) std::cout << report << '\n';
+            requireStandardOutputWritten();
+        } catch (const StandardOutputError& error) {
+            clearProgress();
+            std::cerr << "restext: " << error.what() << '\n';
+            return kFileFailed;
         } catch (const std::exception& error) {
             std::cout.flush();
             clearProgress();
@@ -387,7 +450,7 @@ int run(int argc, char** argv) {
         }
     }
     clearProgress();
-    return status;
+    return closeStandardOutput(status);
 }
 
 }  // namespace

@@ -113,6 +113,22 @@ private:
     std::int64_t written_ = 0;
 };
 
+// Opens path for writing, creating it if need be, never through a symbolic link: a link of that
+// name is replaced by a new file, as any file of the name is, and what it points to is never
+// touched. A link that reappears before the new file is made fails with EEXIST.
+int openForCreating(const std::string& path) {
+    const int flags = O_WRONLY | O_CREAT | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW;
+    const int fd = ::open(path.c_str(), flags, 0666);
+    if (fd >= 0 || errno != ELOOP) return fd;
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) {
+        errno = ELOOP;  // too many links in the folders on the way
+        return -1;
+    }
+    if (::unlink(path.c_str()) != 0) return -1;
+    return ::open(path.c_str(), flags | O_EXCL, 0666);
+}
+
 class PosixFileSystem final : public FileSystem {
 public:
     std::unique_ptr<InputFile> openRead(const std::string& path) override {
@@ -134,7 +150,7 @@ public:
         // No O_TRUNC: the file is written only after it is known not to be the held source
         // and not to be in use elsewhere. O_NONBLOCK keeps a FIFO from blocking the open; it
         // means nothing for the regular files that pass the check below.
-        Descriptor fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0666));
+        Descriptor fd(openForCreating(path));
         if (!fd.valid()) throw cannotCreateFile(path, errno);
         struct stat info {};
         if (::fstat(fd.get(), &info) != 0) throw cannotCreateFile(path, errno);

@@ -1,6 +1,7 @@
 // restext as translators run it: the real executable on containers in a scratch folder, the
 // results read back with the container library.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <set>
@@ -426,6 +427,215 @@ TEST_F(RestextFiles, ImageContainersHaveNoTextsToTranslate) {
     EXPECT_EQ(run.status, 1);
     EXPECT_NE(run.errors.find("not a text container"), std::string::npos) << run.errors;
     EXPECT_FALSE(std::filesystem::exists(dir.path() / "p.po"));
+}
+
+TEST_F(RestextFiles, FailedWritesToStandardOutputAreFailures) {
+    for (const std::string& arguments : {"list " + container, std::string("--help")}) {
+        const auto run = restext(arguments + " >/dev/full");
+        EXPECT_EQ(run.status, 1) << arguments;
+        EXPECT_NE(run.errors.find("cannot write to standard output: No space left on device"),
+                  std::string::npos)
+            << arguments << "\n"
+            << run.errors;
+    }
+}
+
+TEST_F(RestextFiles, SharedOutputNamesAreRefusedBeforeAnythingIsWritten) {
+    for (const char* sub : {"a", "b", "out", "po"})
+        std::filesystem::create_directory(dir.path() / sub);
+    writeFile(dir / "a/gametext.res", containerOf({"a"}));
+    writeFile(dir / "b/gametext.res", containerOf({"b"}));
+    writeFile(dir / "po/gametext.po", "");
+    const std::string both = (dir / "a/gametext.res") + " " + (dir / "b/gametext.res");
+    for (const std::string& arguments :
+         {"export -d " + (dir / "out") + " " + both,
+          "export -d " + (dir / "out") + " --format csv " + both,
+          "import -t " + (dir / "po") + " -d " + (dir / "out") + " " + both,
+          "extract -d " + (dir / "out") + " " + both,
+          "export -d " + (dir / "out") + " " + (dir / "a/gametext.res") + " " +
+              (dir / "a/../a/gametext.res")}) {
+        const auto run = restext(arguments);
+        EXPECT_EQ(run.status, 2) << arguments;
+        EXPECT_NE(run.errors.find("would both be written to " + (dir / "out") + "/gametext"),
+                  std::string::npos)
+            << arguments << "\n"
+            << run.errors;
+        EXPECT_TRUE(filesIn(dir.path() / "out").empty()) << arguments;
+    }
+}
+
+// As the window's Save does: an output that the user may not write stays (run as an ordinary
+// user, since root may write any file).
+TEST_F(RestextFiles, ReadOnlyOutputsAreRefused) {
+    const std::string asUser =
+        ::geteuid() == 0 ? "setpriv --reuid=65534 --regid=65534 --clear-groups " : "";
+    std::filesystem::permissions(dir.path(), std::filesystem::perms::all);
+    std::filesystem::permissions(container, std::filesystem::perms::all);
+    writeFile(dir / "de.csv", "index,translation\n0,Hallo\n");
+    std::filesystem::permissions(dir / "de.csv", std::filesystem::perms::all);
+    for (const std::string& arguments :
+         {"import " + container + " " + (dir / "de.csv") + " -o " + (dir / "locked.res"),
+          "export " + container + " -o " + (dir / "locked.po")}) {
+        const std::string output = arguments.substr(arguments.rfind(' ') + 1);
+        writeFile(output, "read-only");
+        std::filesystem::permissions(output, std::filesystem::perms::owner_read |
+                                                 std::filesystem::perms::group_read |
+                                                 std::filesystem::perms::others_read);
+        const auto run = runCommand("env LC_ALL=C " + asUser + RESTEXT_PATH + " " + arguments);
+        EXPECT_EQ(run.status, 1) << arguments << run.errors;
+        EXPECT_NE(run.errors.find("Cannot create file \"" + output + "\". Permission denied"),
+                  std::string::npos)
+            << run.errors;
+        EXPECT_EQ(readFile(output), "read-only");
+    }
+}
+
+TEST_F(RestextFiles, TheFileSizeLimitLeavesNoTemporaryFile) {
+    writeFile(container, containerOf(std::vector<std::string>(200, std::string(100, 'x'))));
+    const std::set<std::string> before = filesIn(dir.path());
+    // 1 KiB at most: the signal comes while the output is written.
+    for (const std::string& arguments :
+         {"export " + container + " -o " + (dir / "out.po"),
+          "import " + container + " " + (dir / "in.csv") + " -o " + (dir / "out.res")}) {
+        writeFile(dir / "in.csv", "index,translation\n");
+        const auto run =
+            runCommand("ulimit -f 1; exec " + std::string(RESTEXT_PATH) + " " + arguments);
+        EXPECT_NE(run.status, 0) << arguments;
+        std::set<std::string> expected = before;
+        expected.insert("in.csv");
+        EXPECT_EQ(filesIn(dir.path()), expected) << arguments;
+    }
+}
+
+// Every byte 1 to 255 and the zero byte, through PO (checked by gettext) and CSV and back.
+TEST_F(RestextFiles, EveryByteSurvivesPoAndCsv) {
+    std::string everyByte;
+    for (int value = 255; value >= 0; --value) everyByte += static_cast<char>(value);
+    writeFile(container, containerOf({everyByte, "\x04", "a\x04\x04z"}));
+    for (const char* page : {"windows-1252", "windows-1251", "windows-932"}) {
+        for (const char* name : {"all.po", "all.csv"}) {
+            SCOPED_TRACE(std::string(page) + " " + name);
+            const std::string codePage = std::string(" --codepage ") + page;
+            ASSERT_EQ(restext("export" + codePage + " " + container + " -o " + (dir / name)).status,
+                      0);
+            if (std::string(name).ends_with(".po")) {
+                const auto check = runCommand("msgfmt --check -o /dev/null " + (dir / name));
+                EXPECT_EQ(check.status, 0) << check.errors;
+            }
+            // Each source text given as its own translation: the container must come back.
+            std::string file = readFile(dir / name);
+            if (std::string(name).ends_with(".po")) {
+                for (std::size_t at = 0; (at = file.find("\nmsgid ", at)) != std::string::npos;) {
+                    const std::size_t end = file.find("\nmsgstr \"\"\n", at);
+                    const std::string msgid = file.substr(at + 7, end - at - 7);
+                    file.replace(end, 11, "\nmsgstr " + msgid + "\n");
+                    at = end;
+                }
+            } else {
+                const auto records = file;  // fill the translation column from the source column
+                file = "index,translation\n";
+                for (std::size_t i = 0; i < 3; ++i) {
+                    const std::size_t start = records.find("\r\n" + std::to_string(i) + ",");
+                    std::size_t source = start + 2;
+                    for (int comma = 0; comma < 4; ++comma) source = records.find(',', source) + 1;
+                    const std::size_t end =
+                        records.find(",\r\n" + std::to_string(i + 1) + ",", source);
+                    file += std::to_string(i) + "," +
+                            records.substr(
+                                source,
+                                (end == std::string::npos ? records.size() - 3 : end) - source) +
+                            "\n";
+                }
+            }
+            writeFile(dir / name, file);
+            const auto run = restext("import" + codePage + " " + container + " " + (dir / name) +
+                                     " -o " + (dir / "back.res"));
+            ASSERT_EQ(run.status, 0) << run.errors;
+            EXPECT_NE(run.output.find("3 texts replaced"), std::string::npos) << run.output;
+            EXPECT_EQ(readFile(dir / "back.res"),
+                      savedContainerOf({everyByte, "\x04", "a\x04\x04z"}));
+        }
+    }
+}
+
+// Nothing of a translation is dropped without a word.
+TEST_F(RestextFiles, ByteOrderMarksAndZeroBytesAreReportedNeverDropped) {
+    const std::string head =
+        "msgid \"\"\nmsgstr \"Content-Type: text/plain; charset=UTF-8\\n\"\n\n";
+    const struct {
+        const char* what;
+        const char* file;
+        std::string content;
+        std::string message;
+    } cases[] = {
+        {"U+FEFF starting a CSV field", "de.csv",
+         "\xEF\xBB\xBFindex,translation\n0,\xEF\xBB\xBFHallo\n",
+         "de.csv:2: entry \"0\": \"\xEF\xBB\xBF\" (U+FEFF), character 1 of the translation, cannot "
+         "be written in windows-1252"},
+        {"U+FEFF starting a msgstr", "de.po",
+         head + "msgctxt \"0\"\nmsgid \"Hello\"\nmsgstr \"\xEF\xBB\xBFHallo\"\n",
+         "de.po:4: entry \"0\": \"\xEF\xBB\xBF\" (U+FEFF), character 1 of the translation"},
+        {"an escaped zero byte in a msgstr", "de.po",
+         head + "msgctxt \"0\"\nmsgid \"Hello\"\nmsgstr \"\"\n\"b\\0c\"\n",
+         "de.po:7: a zero byte (\\0) in a translation"},
+        {"a zero byte in hex", "de.po",
+         head + "msgctxt \"0\"\nmsgid \"Hello\"\nmsgstr \"b\\x00\"\n",
+         "de.po:6: a zero byte (\\0) in a translation"},
+        {"a PO file starting with a byte order mark", "de.po", "\xEF\xBB\xBF" + head,
+         "de.po:1: the file starts with a byte order mark (U+FEFF)"},
+    };
+    for (const auto& c : cases) {
+        writeFile(dir / c.file, c.content);
+        const auto run =
+            restext("import " + container + " " + (dir / c.file) + " -o " + (dir / "out.res"));
+        EXPECT_EQ(run.status, 1) << c.what;
+        EXPECT_NE(run.errors.find(c.message), std::string::npos) << c.what << "\n" << run.errors;
+        EXPECT_FALSE(std::filesystem::exists(dir.path() / "out.res")) << c.what;
+    }
+    // Escapes that only look like a zero byte stay what they are.
+    writeFile(dir / "de.po",
+              head + "msgctxt \"0\"\nmsgid \"Hello\"\nmsgstr \"\\\\0 \\010 \\x20\"\n");
+    const auto run =
+        restext("import " + container + " " + (dir / "de.po") + " -o " + (dir / "out.res"));
+    ASSERT_EQ(run.status, 0) << run.errors;
+    EXPECT_EQ(textsOf(dir / "out.res")[0], "\\0 \x08  ");
+}
+
+TEST_F(RestextFiles, SemicolonAndTabSeparatedCsvAreRead) {
+    for (const std::string separator : {";", "\t", ","}) {
+        writeFile(dir / "de.csv", "\xEF\xBB\xBFindex" + separator + "source" + separator +
+                                      "translation\r\n0" + separator + "Hello" + separator +
+                                      "\"Hallo" + separator + " Welt\"\r\n");
+        const auto run =
+            restext("import " + container + " " + (dir / "de.csv") + " -o " + (dir / "out.res"));
+        ASSERT_EQ(run.status, 0) << run.errors;
+        EXPECT_EQ(textsOf(dir / "out.res")[0], "Hallo" + separator + " Welt");
+    }
+    writeFile(dir / "de.csv", "Index;Text\r\n0;Hallo\r\n");
+    const auto run =
+        restext("import " + container + " " + (dir / "de.csv") + " -o " + (dir / "out.res"));
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.errors.find("de.csv:1: the first record must name the columns \"index\" and "
+                              "\"translation\"; read with the separator \";\" (semicolon), it "
+                              "names \"Index\", \"Text\""),
+              std::string::npos)
+        << run.errors;
+}
+
+TEST_F(RestextFiles, AnOutputNamedLikeAnImageContainerIsWarnedAbout) {
+    writeFile(dir / "de.csv", "index,translation\n");
+    auto run = restext("import " + container + " " + (dir / "de.csv") + " -o " + (dir / "out.res"));
+    EXPECT_EQ(run.status, 0) << run.errors;
+    EXPECT_NE(run.errors.find("warning: " + (dir / "out.res") +
+                              ": this text container will be "
+                              "taken for an image container (a container is a text container "
+                              "only when its file name, without the folder, contains \"text\""),
+              std::string::npos)
+        << run.errors;
+    EXPECT_EQ(readFile(dir / "out.res"), savedContainerOf(kTexts)) << "written all the same";
+    run = restext("import " + container + " " + (dir / "de.csv") + " -o " + (dir / "outTEXT.res"));
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.errors, "");
 }
 
 }  // namespace

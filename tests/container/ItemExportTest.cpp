@@ -163,6 +163,33 @@ TEST_F(ItemExport, FileFailuresGiveTheSystemsMessage) {
     EXPECT_EQ(readFile(program.exportPath("0001.pcx")), "bcde");
 }
 
+// A symbolic link in the export folder is replaced by the export file, as any file of its name
+// is; what it points to (elsewhere, the container itself, or nothing) is never written.
+TEST_F(ItemExport, SymbolicLinksAreReplacedNeverWrittenThrough) {
+    const std::string outside = program.put("outside.txt", "not yours");
+    const std::string container = program.put("source.res", "abcdef");
+    const struct {
+        const char* what;
+        std::string pointsTo;
+    } cases[] = {
+        {"link to a file outside the folder", outside},
+        {"link to the container being read", container},
+        {"link to a file that does not exist", (program.root() / "missing.txt").string()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto link = program.exportPath("0000.txt");
+        std::filesystem::remove(link);
+        std::filesystem::create_symlink(c.pointsTo, link);
+        EXPECT_EQ(exportOne("abcdef", 0, 1, 3, ContainerKind::Text), "");
+        EXPECT_FALSE(std::filesystem::is_symlink(link));
+        EXPECT_EQ(readFile(link), "bcd");
+        EXPECT_EQ(readFile(outside), "not yours");
+        EXPECT_EQ(readFile(container), "abcdef");
+        EXPECT_FALSE(std::filesystem::exists(program.root() / "missing.txt"));
+    }
+}
+
 TEST_F(ItemExport, InjectedFaultsCloseEveryFile) {
     struct Case {
         const char* what;

@@ -141,6 +141,24 @@ TEST_F(SaveCommand, TheHeldSourceIsNeverTheOutput) {
     EXPECT_EQ(readFile(link), original);
 }
 
+TEST_F(SaveCommand, ASymbolicLinkAsOutputIsReplacedNotWrittenThrough) {
+    const std::string original = textContainer({"keep me"});
+    const std::string path = open(program.put("gametext.res", original));
+    // The output name links to the held container, then to a file elsewhere.
+    for (const std::string& target : {path, program.put("other.res", "other")}) {
+        SCOPED_TRACE(target);
+        const auto output = program.exportPath("gametext.res");
+        std::filesystem::remove(output);
+        std::filesystem::create_symlink(target, output);
+        table.rows[0].text = "new";
+        EXPECT_EQ(save(path), output.string());
+        EXPECT_FALSE(std::filesystem::is_symlink(output));
+        EXPECT_EQ(readFile(output), textContainer({"new"}) + '\0');
+        EXPECT_EQ(readFile(path), original);
+    }
+    EXPECT_EQ(readFile(program.root() / "other.res"), "other");
+}
+
 TEST_F(SaveCommand, FailuresBeforeTheRelayoutLeaveTheTableAsItWas) {
     const std::string original = textContainer({"abc", "de"});
     const std::string path = open(program.put("gametext.res", original));

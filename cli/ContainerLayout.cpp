@@ -1,0 +1,44 @@
+#include "ContainerLayout.h"
+
+#include <algorithm>
+
+namespace zarn {
+
+namespace {
+
+// 2147483648 as "2,147,483,648": byte counts of this size are read more easily grouped.
+std::string grouped(std::int64_t value) {
+    std::string digits = std::to_string(value);
+    for (auto at = static_cast<std::ptrdiff_t>(digits.size()) - 3; at > (value < 0 ? 1 : 0);
+         at -= 3) {
+        digits.insert(static_cast<std::size_t>(at), ",");
+    }
+    return digits;
+}
+
+}  // namespace
+
+std::optional<LayoutOverflow> layoutOverflow(std::int64_t dataStart,
+                                             const std::vector<std::uint64_t>& textLengths) {
+    // No text in memory comes near this; it only keeps the sum from overflowing.
+    constexpr std::uint64_t kLongest = std::uint64_t{1} << 40;
+    std::int64_t position = dataStart;
+    for (std::size_t item = 0; item < textLengths.size(); ++item) {
+        if (position > kLargestPosition) return LayoutOverflow{item, position, false};
+        const std::uint64_t length = std::min(textLengths[item], kLongest);
+        position += static_cast<std::int64_t>(length) + 1;  // the text and its zero byte
+    }
+    // The end entry holds where the last item ends: it must be addressable too.
+    if (position > kLargestPosition) return LayoutOverflow{textLengths.size(), position, true};
+    return std::nullopt;
+}
+
+std::string layoutOverflowMessage(const std::string& outputPath, const LayoutOverflow& overflow) {
+    return "Cannot write \"" + outputPath + "\": " +
+           (overflow.end ? std::string("its items would end")
+                         : "item " + std::to_string(overflow.item) + " would start") +
+           " at byte " + grouped(overflow.start) + ", beyond byte " + grouped(kLargestPosition) +
+           ", the last that a container's signed 32-bit offsets can address; nothing written";
+}
+
+}  // namespace zarn
