@@ -52,11 +52,14 @@ private:
     bool m_movingEditor = false;  // focus parked on the grid while the editor changes cells
 };
 
-// Creates and feeds the in-place editor of the text column.
+// Draws the text column, with the marks of invisible bytes set apart in colour and the zero
+// byte that a Save appends drawn faintly; creates and feeds the in-place editor.
 class TextCellDelegate : public QStyledItemDelegate {
 public:
     explicit TextCellDelegate(ItemGrid* grid);
 
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override;
     QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
                           const QModelIndex& index) const override;
     void setEditorData(QWidget* editor, const QModelIndex& index) const override;

@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "VisibleText.h"
+
 namespace zarn {
 
 ItemTableModel::ItemTableModel(ItemTable& table, const CodePage& codePage, QObject* parent)
@@ -32,7 +34,7 @@ QVariant ItemTableModel::data(const QModelIndex& index, int role) const {
         case SizeColumn:
             return number(ItemRow::SizeCell, row.size);
         case TextColumn:
-            return m_codePage.decode(row.text);
+            return VisibleText::shown(m_codePage.decode(row.text), m_codePage);
         default:
             return {};
     }
@@ -56,7 +58,7 @@ Qt::ItemFlags ItemTableModel::flags(const QModelIndex& index) const {
 bool ItemTableModel::setData(const QModelIndex& index, const QVariant& value, int role) {
     if (!index.isValid() || index.column() != TextColumn || role != Qt::EditRole) return false;
     std::string bytes;
-    if (!m_codePage.encode(value.toString(), bytes)) return false;
+    if (!m_codePage.encode(VisibleText::decoded(value.toString(), m_codePage), bytes)) return false;
     m_table.rows[static_cast<std::size_t>(index.row())].text = std::move(bytes);
     Q_EMIT dataChanged(index, index, {Qt::DisplayRole, Qt::EditRole});
     return true;

@@ -23,7 +23,8 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation,
                         int role = Qt::DisplayRole) const override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
-    // Stores a typed text into its row as bytes of the code page; refuses a text that the code
+    // The text column shows a text with its invisible bytes marked (VisibleText). Stores a typed
+    // text, marks included, into its row as bytes of the code page; refuses a text that the code
     // page cannot hold.
     bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
 

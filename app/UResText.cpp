@@ -84,7 +84,10 @@ TForm1::TForm1(const QString& programFolder, const QString& versionFile,
     TabSheet2->setObjectName(QStringLiteral("TabSheet2"));
     PageControl1->addTab(TabSheet1, QStringLiteral("Read It"));
     PageControl1->addTab(TabSheet2, QStringLiteral("List It"));
-    PageControl1->setTabVisible(0, false);  // the log is never reached by the user
+    // The log is never reached by the user: its tab is hidden, and disabled too, so that
+    // neither the mouse wheel over the tabs nor Ctrl+Tab brings it up.
+    PageControl1->setTabVisible(0, false);
+    PageControl1->setTabEnabled(0, false);
     PageControl1->setCurrentWidget(TabSheet2);
 
     Memo1 = new zarn::LogMemo(m_trace, TabSheet1);
