@@ -127,9 +127,31 @@ void ItemGrid::setItemModel(ItemTableModel* model) {
         }
         m_editedIndex = QPersistentModelIndex();
     });
-    connect(model, &QAbstractItemModel::modelReset, this,
-            [this] { selectTextCell(m_rowBeforeReset); });
+    connect(model, &QAbstractItemModel::modelReset, this, [this] {
+        fitNumberColumns();
+        selectTextCell(m_rowBeforeReset);
+    });
+    connect(model, &QAbstractItemModel::dataChanged, this, [this](const QModelIndex& topLeft) {
+        if (topLeft.column() < ItemTableModel::kFixedColumns) fitNumberColumns();
+    });
     selectTextCell(0);
+    placeFixedColumns();
+}
+
+void ItemGrid::fitNumberColumns() {
+    const auto* model = static_cast<const ItemTableModel*>(this->model());
+    const QFontMetrics metrics(font());
+    // The text margins a cell keeps on either side, and the grid line.
+    const int padding = 2 * (style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1) +
+                        (showGrid() ? 1 : 0);
+    for (int column = 0; column < ItemTableModel::kFixedColumns; ++column) {
+        int width = kColumnWidths[column];
+        for (const QString& number : model->extremeNumbers(column))
+            width = std::max(width, metrics.horizontalAdvance(number) + padding);
+        if (columnWidth(column) == width) continue;
+        setColumnWidth(column, width);
+        m_fixedColumns->setColumnWidth(column, width);
+    }
     placeFixedColumns();
 }
 
@@ -272,8 +294,9 @@ void TextCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
     // Only what can show is laid out: no character is narrower than a quarter of a pixel.
     const qsizetype fits = qsizetype(qMax(area.width(), 0)) * 4 + 1;
     // The zero byte that ends every text after a Save.
+    const bool terminated = static_cast<const ItemTableModel*>(index.model())->textsTerminated();
     const qsizetype terminator =
-        text.back() == QChar(VisibleText::kZeroByteMark) ? text.size() - 1 : -1;
+        terminated && text.back() == QChar(VisibleText::kZeroByteMark) ? text.size() - 1 : -1;
     if (text.size() > fits) text.truncate(fits);
 
     const bool selected = cell.state & QStyle::State_Selected;

@@ -12,7 +12,8 @@ class ItemTableModel;
 // The item table's view (SG1): five columns, the header row as the one fixed row, the first
 // four columns fixed (they stay in place while the text column scrolls sideways: a second view
 // of the same model lies over them), 16-pixel rows the user cannot resize, and an in-place editor
-// that is always open on the current text cell and stores every keystroke at once.
+// that is always open on the current text cell and stores every keystroke at once. A number
+// column keeps its 48 pixels unless its widest number needs more.
 class ItemGrid : public QTableView {
 public:
     static constexpr int kRowHeight = 16;
@@ -41,6 +42,7 @@ protected:
     void updateGeometries() override;
 
 private:
+    void fitNumberColumns();
     void selectTextCell(int row);
     void openEditorOnCurrent();
     void placeFixedColumns();

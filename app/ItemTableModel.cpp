@@ -1,5 +1,6 @@
 #include "ItemTableModel.h"
 
+#include <algorithm>
 #include <string>
 
 #include "VisibleText.h"
@@ -62,6 +63,26 @@ bool ItemTableModel::setData(const QModelIndex& index, const QVariant& value, in
     m_table.rows[static_cast<std::size_t>(index.row())].text = std::move(bytes);
     Q_EMIT dataChanged(index, index, {Qt::DisplayRole, Qt::EditRole});
     return true;
+}
+
+QStringList ItemTableModel::extremeNumbers(int column) const {
+    static constexpr ItemRow::Cell kCells[] = {ItemRow::IndexCell, ItemRow::OffsetCell,
+                                               ItemRow::PositionCell, ItemRow::SizeCell};
+    static constexpr std::int32_t ItemRow::*kValues[] = {&ItemRow::index, &ItemRow::offset,
+                                                         &ItemRow::position, &ItemRow::size};
+    if (column < 0 || column >= kFixedColumns) return {};
+    const auto cell = kCells[column];
+    const auto value = kValues[column];
+    bool any = false;
+    std::int32_t smallest = 0, largest = 0;
+    for (const ItemRow& row : m_table.rows) {
+        if (!row.has(cell)) continue;
+        smallest = any ? std::min(smallest, row.*value) : row.*value;
+        largest = any ? std::max(largest, row.*value) : row.*value;
+        any = true;
+    }
+    if (!any) return {};
+    return {QString::number(smallest), QString::number(largest)};
 }
 
 void ItemTableModel::cellsRewritten() {

@@ -30,6 +30,13 @@ public:
 
     const CodePage& codePage() const { return m_codePage; }
 
+    // The smallest and the largest number of a number column as shown (one of them is its
+    // widest number); none while the column is empty.
+    QStringList extremeNumbers(int column) const;
+
+    // Whether every text ends in the zero byte that a Save appended.
+    bool textsTerminated() const { return m_table.textsTerminated; }
+
     // Brackets a command that may change the number of rows (the views let go of every row).
     void beginCommand() { beginResetModel(); }
     void endCommand() { endResetModel(); }

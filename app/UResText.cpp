@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QShortcut>
 #include <QTabWidget>
 
 #include "Anchors.h"
@@ -132,6 +133,15 @@ TForm1::TForm1(const QString& programFolder, const QString& versionFile,
     connect(btnOpenRes, &QPushButton::clicked, this, &TForm1::btnOpenResClick);
     connect(btnSaveRes, &QPushButton::clicked, this, &TForm1::btnSaveResClick);
     connect(btnAbout, &QPushButton::clicked, this, &TForm1::btnAboutClick);
+    // The keys of every editor: Ctrl+O opens, Ctrl+S saves while Save is enabled.
+    const auto clickWhenEnabled = [this](const QKeySequence& keys, QPushButton* button) {
+        auto* shortcut = new QShortcut(keys, this);
+        connect(shortcut, &QShortcut::activated, button, [button] {
+            if (button->isEnabled()) button->click();
+        });
+    };
+    clickWhenEnabled(QKeySequence(Qt::CTRL | Qt::Key_O), btnOpenRes);
+    clickWhenEnabled(QKeySequence(Qt::CTRL | Qt::Key_S), btnSaveRes);
 
     FormCreate();
 }
@@ -206,6 +216,7 @@ void TForm1::btnOpenResClick() {
         Memo1->traceChanged();
         zarn::showNotice(QStringLiteral("Done"));
         btnSaveRes->setEnabled(true);
+        SG1->setFocus(Qt::OtherFocusReason);  // the user goes on in the texts
     } catch (...) {
         zarn::showCurrentException();
     }
@@ -230,7 +241,8 @@ void TForm1::btnSaveResClick() {
 
 void TForm1::btnAboutClick() {
     QMessageBox box(QMessageBox::Information, QStringLiteral("Information"),
-                    QStringLiteral("Zarn RES Text Editor, written by Orsk Zarn.\n"
+                    QStringLiteral("Zarn RES Text Editor, written by Orsk Zarn "
+                                   "(https://orskzarn.example/).\n"
                                    "Quellmark, its texts and images are the property of the "
                                    "game's rights holder."),
                     QMessageBox::Ok);

@@ -215,7 +215,6 @@ private Q_SLOTS:
         // Enter still selects the whole text; Shift+Enter types a line break where the caret is.
         form->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(form.get()));
-        form->SG1->setFocus();
         form->SG1->setCurrentIndex(form->itemModel()->index(3, 4));
         QLineEdit* editor = form->SG1->editor();
         QVERIFY(editor);
@@ -239,6 +238,99 @@ private Q_SLOTS:
                  textContainerOf(saved) + '\0');
         QCOMPARE(rowBytes(*form, 0), QByteArray("a\nb", 4));
         QCOMPARE(cell(*form, 0, 4), u"a\u21B5b\u2205"_qs);
+    }
+
+    // A number column widens to its widest number and goes back to 48 pixels when no number
+    // needs more; the text column starts right after the fixed columns.
+    void numberColumnsFitTheirNumbers() {
+        Folders folders;
+        auto form = makeForm(folders);
+        // Entries that run backwards: eight-digit and negative numbers in every number column.
+        QByteArray bytes;
+        bytes.append("\x01\x00", 2);
+        putI32(bytes, 18);
+        putI32(bytes, 0);
+        putI32(bytes, -12000063);
+        putI32(bytes, 4);
+        bytes.append("abc", 4);
+        const QString source = folders.source(QStringLiteral("wildtext.res"));
+        QVERIFY(writeFile(source, bytes));
+        BoxSeen box;
+        CLICK_AND_ANSWER(form->btnOpenRes, DialogScript::chooseFile(source),
+                         DialogScript::readBox(&box));
+        QCOMPARE(cell(*form, 1, 1), QStringLiteral("-12000063"));
+        QCOMPARE(cell(*form, 1, 3), QStringLiteral("12000067"));
+        auto* fixed = form->SG1->findChild<QTableView*>(QStringLiteral("SG1FixedColumns"));
+        QVERIFY(fixed);
+        const QFontMetrics metrics(form->SG1->font());
+        int fixedWidth = 0;
+        for (int column = 0; column < 4; ++column) {
+            int widest = 0;
+            for (int row = 0; row < 2; ++row)
+                widest = std::max(widest, metrics.horizontalAdvance(cell(*form, row, column)));
+            const int width = form->SG1->columnWidth(column);
+            QVERIFY2(width >= widest + 6, qPrintable(QString::number(column)));
+            QVERIFY2(width == 48 || width <= widest + 12, qPrintable(QString::number(column)));
+            QCOMPARE(fixed->columnWidth(column), width);
+            fixedWidth += width;
+        }
+        QCOMPARE(form->SG1->columnWidth(0), 48);  // indexes 0 and 1 fit
+        QVERIFY(form->SG1->columnWidth(1) > 48);
+        QCOMPARE(fixed->width(), fixedWidth);
+        QCOMPARE(form->SG1->columnViewportPosition(4), fixedWidth);
+
+        QVERIFY(openTexts(*form, folders, {"One", "Two"}));
+        for (int column = 0; column < 4; ++column) QCOMPARE(form->SG1->columnWidth(column), 48);
+        QCOMPARE(fixed->width(), 4 * 48);
+    }
+
+    // Ctrl+O opens, Ctrl+S saves only while Save is enabled; after a completed Open the keys go
+    // into the first text; the About box names the author's web site.
+    void keyboard() {
+        Folders folders;
+        auto form = makeForm(folders);
+        form->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(form.get()));
+        const QString source = folders.source(QStringLiteral("keytext.res"));
+        QVERIFY(writeFile(source, textContainerOf({"One", "Two"})));
+
+        {  // Save is disabled: Ctrl+S does nothing at all.
+            DialogScript none({});
+            QTest::keyClick(form->btnOpenRes, Qt::Key_S, Qt::ControlModifier);
+            QVERIFY(none.problems().isEmpty());
+            QVERIFY(!QFile::exists(folders.exportFolder + QStringLiteral("/keytext.res")));
+        }
+        BoxSeen done;
+        RUN_AND_ANSWER(QTest::keyClick(form->btnOpenRes, Qt::Key_O, Qt::ControlModifier),
+                       DialogScript::chooseFile(source), DialogScript::readBox(&done));
+        QCOMPARE(done.text, QStringLiteral("Done"));
+        form->activateWindow();  // back from the notice (a window manager does this)
+        QVERIFY(QTest::qWaitForWindowActive(form.get()));
+        QTRY_VERIFY_WITH_TIMEOUT(form->SG1->editor() && form->SG1->editor()->hasFocus(), kWait);
+        QCOMPARE(form->SG1->currentIndex(), form->itemModel()->index(0, 4));
+        QLineEdit* editor = form->SG1->editor();
+        editor->end(false);
+        QTest::keyClicks(editor, QStringLiteral("s"));
+        QCOMPARE(rowBytes(*form, 0), QByteArray("Ones"));
+
+        BoxSeen ready;
+        RUN_AND_ANSWER(QTest::keyClick(editor, Qt::Key_S, Qt::ControlModifier),
+                       DialogScript::readBox(&ready));
+        QVERIFY(ready.text.startsWith(QStringLiteral("Output File Ready: ")));
+        QCOMPARE(readFile(folders.exportFolder + QStringLiteral("/keytext.res")),
+                 textContainerOf({"Ones", "Two"}) + '\0');
+        QVERIFY(!form->btnSaveRes->isEnabled());
+        {
+            DialogScript none({});
+            QTest::keyClick(form->SG1->editor(), Qt::Key_S, Qt::ControlModifier);
+            QVERIFY(none.problems().isEmpty());
+        }
+
+        BoxSeen about;
+        CLICK_AND_ANSWER(form->btnAbout, DialogScript::readBox(&about));
+        const QString firstLine = about.text.section(u'\n', 0, 0);
+        QVERIFY(firstLine.contains(QStringLiteral("Orsk Zarn")));
+        QVERIFY(firstLine.contains(QStringLiteral("https://orskzarn.example/")));
     }
 };
 
