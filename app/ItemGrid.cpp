@@ -6,10 +6,12 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QScrollBar>
+#include <QTextLayout>
 #include <QValidator>
 #include <limits>
 
 #include "ItemTableModel.h"
+#include "VisibleText.h"
 
 namespace zarn {
 
@@ -23,7 +25,7 @@ public:
         : QValidator(parent), m_codePage(codePage) {}
 
     State validate(QString& input, int&) const override {
-        return m_codePage.canEncode(input) ? Acceptable : Invalid;
+        return m_codePage.canEncode(VisibleText::decoded(input, m_codePage)) ? Acceptable : Invalid;
     }
 
 private:
@@ -125,9 +127,31 @@ void ItemGrid::setItemModel(ItemTableModel* model) {
         }
         m_editedIndex = QPersistentModelIndex();
     });
-    connect(model, &QAbstractItemModel::modelReset, this,
-            [this] { selectTextCell(m_rowBeforeReset); });
+    connect(model, &QAbstractItemModel::modelReset, this, [this] {
+        fitNumberColumns();
+        selectTextCell(m_rowBeforeReset);
+    });
+    connect(model, &QAbstractItemModel::dataChanged, this, [this](const QModelIndex& topLeft) {
+        if (topLeft.column() < ItemTableModel::kFixedColumns) fitNumberColumns();
+    });
     selectTextCell(0);
+    placeFixedColumns();
+}
+
+void ItemGrid::fitNumberColumns() {
+    const auto* model = static_cast<const ItemTableModel*>(this->model());
+    const QFontMetrics metrics(font());
+    // The text margins a cell keeps on either side, and the grid line.
+    const int padding = 2 * (style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1) +
+                        (showGrid() ? 1 : 0);
+    for (int column = 0; column < ItemTableModel::kFixedColumns; ++column) {
+        int width = kColumnWidths[column];
+        for (const QString& number : model->extremeNumbers(column))
+            width = std::max(width, metrics.horizontalAdvance(number) + padding);
+        if (columnWidth(column) == width) continue;
+        setColumnWidth(column, width);
+        m_fixedColumns->setColumnWidth(column, width);
+    }
     placeFixedColumns();
 }
 
@@ -253,6 +277,66 @@ void ItemGrid::placeFixedColumns() {
 
 TextCellDelegate::TextCellDelegate(ItemGrid* grid) : QStyledItemDelegate(grid), m_grid(grid) {}
 
+void TextCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
+                             const QModelIndex& index) const {
+    QStyleOptionViewItem cell = option;
+    initStyleOption(&cell, index);
+    QString text = cell.text;
+    cell.text.clear();
+    const QWidget* widget = cell.widget;
+    QStyle* style = widget ? widget->style() : QApplication::style();
+    style->drawControl(QStyle::CE_ItemViewItem, &cell, painter, widget);  // background, selection
+    if (text.isEmpty()) return;
+
+    const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1;
+    const QRect area = style->subElementRect(QStyle::SE_ItemViewItemText, &cell, widget)
+                           .adjusted(margin, 0, -margin, 0);
+    // Only what can show is laid out: no character is narrower than a quarter of a pixel.
+    const qsizetype fits = qsizetype(qMax(area.width(), 0)) * 4 + 1;
+    // The zero byte that ends every text after a Save.
+    const bool terminated = static_cast<const ItemTableModel*>(index.model())->textsTerminated();
+    const qsizetype terminator =
+        terminated && text.back() == QChar(VisibleText::kZeroByteMark) ? text.size() - 1 : -1;
+    if (text.size() > fits) text.truncate(fits);
+
+    const bool selected = cell.state & QStyle::State_Selected;
+    const QColor ink = cell.palette.color(selected ? QPalette::HighlightedText : QPalette::Text);
+    const QColor paper = cell.palette.color(selected ? QPalette::Highlight : QPalette::Base);
+    QTextCharFormat markFormat;
+    markFormat.setForeground(selected ? ink : cell.palette.color(QPalette::Link));
+    QTextCharFormat faintFormat;
+    faintFormat.setForeground(QColor::fromRgbF((ink.redF() + 3 * paper.redF()) / 4,
+                                               (ink.greenF() + 3 * paper.greenF()) / 4,
+                                               (ink.blueF() + 3 * paper.blueF()) / 4));
+    QList<QTextLayout::FormatRange> formats;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (!VisibleText::isMark(text[i])) continue;
+        const bool faint = i == terminator;
+        if (!faint && !formats.isEmpty() && formats.back().start + formats.back().length == i &&
+            formats.back().format == markFormat) {
+            ++formats.back().length;
+        } else {
+            formats.append({int(i), 1, faint ? faintFormat : markFormat});
+        }
+    }
+
+    QTextLayout layout(text, cell.font);
+    QTextOption oneLine;
+    oneLine.setWrapMode(QTextOption::NoWrap);
+    layout.setTextOption(oneLine);
+    layout.setFormats(formats);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    layout.endLayout();
+    if (!line.isValid()) return;
+
+    painter->save();
+    painter->setClipRect(area);
+    painter->setPen(ink);
+    layout.draw(painter, QPointF(area.left(), area.top() + (area.height() - line.height()) / 2));
+    painter->restore();
+}
+
 QWidget* TextCellDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&,
                                         const QModelIndex& index) const {
     auto* edit = new QLineEdit(parent);
@@ -299,6 +383,10 @@ bool TextCellDelegate::eventFilter(QObject* watched, QEvent* event) {
             return true;  // undoes nothing: every keystroke is already stored
         case Qt::Key_Return:
         case Qt::Key_Enter:
+            if (key->modifiers() & Qt::ShiftModifier) {  // a line break, shown as its mark
+                edit->insert(QString(QChar(VisibleText::kLineFeedMark)));
+                return true;
+            }
             if (!edit->text().isEmpty() && edit->selectedText() == edit->text())
                 edit->deselect();
             else

@@ -12,7 +12,8 @@ class ItemTableModel;
 // The item table's view (SG1): five columns, the header row as the one fixed row, the first
 // four columns fixed (they stay in place while the text column scrolls sideways: a second view
 // of the same model lies over them), 16-pixel rows the user cannot resize, and an in-place editor
-// that is always open on the current text cell and stores every keystroke at once.
+// that is always open on the current text cell and stores every keystroke at once. A number
+// column keeps its 48 pixels unless its widest number needs more.
 class ItemGrid : public QTableView {
 public:
     static constexpr int kRowHeight = 16;
@@ -41,6 +42,7 @@ protected:
     void updateGeometries() override;
 
 private:
+    void fitNumberColumns();
     void selectTextCell(int row);
     void openEditorOnCurrent();
     void placeFixedColumns();
@@ -52,11 +54,14 @@ private:
     bool m_movingEditor = false;  // focus parked on the grid while the editor changes cells
 };
 
-// Creates and feeds the in-place editor of the text column.
+// Draws the text column, with the marks of invisible bytes set apart in colour and the zero
+// byte that a Save appends drawn faintly; creates and feeds the in-place editor.
 class TextCellDelegate : public QStyledItemDelegate {
 public:
     explicit TextCellDelegate(ItemGrid* grid);
 
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override;
     QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
                           const QModelIndex& index) const override;
     void setEditorData(QWidget* editor, const QModelIndex& index) const override;

@@ -1,6 +1,9 @@
 #include "ItemTableModel.h"
 
+#include <algorithm>
 #include <string>
+
+#include "VisibleText.h"
 
 namespace zarn {
 
@@ -32,7 +35,7 @@ QVariant ItemTableModel::data(const QModelIndex& index, int role) const {
         case SizeColumn:
             return number(ItemRow::SizeCell, row.size);
         case TextColumn:
-            return m_codePage.decode(row.text);
+            return VisibleText::shown(m_codePage.decode(row.text), m_codePage);
         default:
             return {};
     }
@@ -56,10 +59,30 @@ Qt::ItemFlags ItemTableModel::flags(const QModelIndex& index) const {
 bool ItemTableModel::setData(const QModelIndex& index, const QVariant& value, int role) {
     if (!index.isValid() || index.column() != TextColumn || role != Qt::EditRole) return false;
     std::string bytes;
-    if (!m_codePage.encode(value.toString(), bytes)) return false;
+    if (!m_codePage.encode(VisibleText::decoded(value.toString(), m_codePage), bytes)) return false;
     m_table.rows[static_cast<std::size_t>(index.row())].text = std::move(bytes);
     Q_EMIT dataChanged(index, index, {Qt::DisplayRole, Qt::EditRole});
     return true;
+}
+
+QStringList ItemTableModel::extremeNumbers(int column) const {
+    static constexpr ItemRow::Cell kCells[] = {ItemRow::IndexCell, ItemRow::OffsetCell,
+                                               ItemRow::PositionCell, ItemRow::SizeCell};
+    static constexpr std::int32_t ItemRow::*kValues[] = {&ItemRow::index, &ItemRow::offset,
+                                                         &ItemRow::position, &ItemRow::size};
+    if (column < 0 || column >= kFixedColumns) return {};
+    const auto cell = kCells[column];
+    const auto value = kValues[column];
+    bool any = false;
+    std::int32_t smallest = 0, largest = 0;
+    for (const ItemRow& row : m_table.rows) {
+        if (!row.has(cell)) continue;
+        smallest = any ? std::min(smallest, row.*value) : row.*value;
+        largest = any ? std::max(largest, row.*value) : row.*value;
+        any = true;
+    }
+    if (!any) return {};
+    return {QString::number(smallest), QString::number(largest)};
 }
 
 void ItemTableModel::cellsRewritten() {

@@ -23,11 +23,19 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation,
                         int role = Qt::DisplayRole) const override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
-    // Stores a typed text into its row as bytes of the code page; refuses a text that the code
+    // The text column shows a text with its invisible bytes marked (VisibleText). Stores a typed
+    // text, marks included, into its row as bytes of the code page; refuses a text that the code
     // page cannot hold.
     bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
 
     const CodePage& codePage() const { return m_codePage; }
+
+    // The smallest and the largest number of a number column as shown (one of them is its
+    // widest number); none while the column is empty.
+    QStringList extremeNumbers(int column) const;
+
+    // Whether every text ends in the zero byte that a Save appended.
+    bool textsTerminated() const { return m_table.textsTerminated; }
 
     // Brackets a command that may change the number of rows (the views let go of every row).
     void beginCommand() { beginResetModel(); }

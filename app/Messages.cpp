@@ -13,7 +13,7 @@ namespace {
 
 void showBox(QMessageBox::Icon icon, const QString& text) {
     // No parent: the box is centred on the screen and modal for the whole application.
-    QMessageBox box(icon, QGuiApplication::applicationDisplayName(), text, QMessageBox::Ok);
+    QMessageBox box(icon, QString::fromUtf8(kApplicationTitle), text, QMessageBox::Ok);
     box.setTextFormat(Qt::PlainText);  // paths and texts are shown as they are
     box.setWindowModality(Qt::ApplicationModal);
     box.exec();
@@ -22,8 +22,9 @@ void showBox(QMessageBox::Icon icon, const QString& text) {
 }  // namespace
 
 void setUpApplication() {
+    // No display name: the window system would append it to every caption (" — ..."), and the
+    // captions are to read exactly as designed. The boxes take the title from kApplicationTitle.
     QCoreApplication::setApplicationName(QStringLiteral("ZarnResTextEdit"));
-    QGuiApplication::setApplicationDisplayName(QString::fromUtf8(kApplicationTitle));
 }
 
 QString errorBoxText(const QString& message) {

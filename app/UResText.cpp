@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QShortcut>
 #include <QTabWidget>
 
 #include "Anchors.h"
@@ -85,7 +86,10 @@ TForm1::TForm1(const QString& programFolder, const QString& versionFile,
     TabSheet2->setObjectName(QStringLiteral("TabSheet2"));
     PageControl1->addTab(TabSheet1, QStringLiteral("Read It"));
     PageControl1->addTab(TabSheet2, QStringLiteral("List It"));
-    PageControl1->setTabVisible(0, false);  // the log is never reached by the user
+    // The log is never reached by the user: its tab is hidden, and disabled too, so that
+    // neither the mouse wheel over the tabs nor Ctrl+Tab brings it up.
+    PageControl1->setTabVisible(0, false);
+    PageControl1->setTabEnabled(0, false);
     PageControl1->setCurrentWidget(TabSheet2);
 
     Memo1 = new zarn::LogMemo(m_trace, TabSheet1);
@@ -132,6 +136,15 @@ TForm1::TForm1(const QString& programFolder, const QString& versionFile,
     connect(btnOpenRes, &QPushButton::clicked, this, &TForm1::btnOpenResClick);
     connect(btnSaveRes, &QPushButton::clicked, this, &TForm1::btnSaveResClick);
     connect(btnAbout, &QPushButton::clicked, this, &TForm1::btnAboutClick);
+    // The keys of every editor: Ctrl+O opens, Ctrl+S saves while Save is enabled.
+    const auto clickWhenEnabled = [this](const QKeySequence& keys, QPushButton* button) {
+        auto* shortcut = new QShortcut(keys, this);
+        connect(shortcut, &QShortcut::activated, button, [button] {
+            if (button->isEnabled()) button->click();
+        });
+    };
+    clickWhenEnabled(QKeySequence(Qt::CTRL | Qt::Key_O), btnOpenRes);
+    clickWhenEnabled(QKeySequence(Qt::CTRL | Qt::Key_S), btnSaveRes);
 
     FormCreate();
 }
@@ -209,6 +222,7 @@ void TForm1::btnOpenResClick() {
         Memo1->traceChanged();
         zarn::showNotice(QStringLiteral("Done"));
         btnSaveRes->setEnabled(true);
+        SG1->setFocus(Qt::OtherFocusReason);  // the user goes on in the texts
     } catch (...) {
         zarn::showCurrentException();
     }
@@ -233,7 +247,8 @@ void TForm1::btnSaveResClick() {
 
 void TForm1::btnAboutClick() {
     QMessageBox box(QMessageBox::Information, QStringLiteral("Information"),
-                    QStringLiteral("Zarn RES Text Editor, written by Orsk Zarn.\n"
+                    QStringLiteral("Zarn RES Text Editor, written by Orsk Zarn "
+                                   "(https://orskzarn.example/).\n"
                                    "Quellmark, its texts and images are the property of the "
                                    "game's rights holder."),
                     QMessageBox::Ok);

@@ -1,0 +1,338 @@
+// The real window as a translator sees it: every byte visible, numbers never clipped, the code
+// page chosen in the window, the keyboard, exact captions, and the signs of a running command.
+#include <QFontMetrics>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QWheelEvent>
+#include <memory>
+
+#include "DialogScript.h"
+#include "ItemGrid.h"
+#include "ItemTableModel.h"
+#include "LogMemo.h"
+#include "Messages.h"
+#include "TestFiles.h"
+#include "UResText.h"
+#include "VisibleText.h"
+
+namespace {
+
+const QString kTitle = QStringLiteral("Zarn RES Text Editor");
+constexpr int kWait = 10000;  // ms: every wait is bounded
+
+// The Windows code pages the window offers.
+const QList<QByteArray> kWindowsPages = {"windows-874",  "windows-932",  "windows-936",
+                                         "windows-949",  "windows-950",  "windows-1250",
+                                         "windows-1251", "windows-1252", "windows-1253",
+                                         "windows-1254", "windows-1255", "windows-1256",
+                                         "windows-1257", "windows-1258"};
+
+// A program folder (dat/ and palette.bin) and a folder for the containers the user picks.
+struct Folders {
+    QTemporaryDir root;
+    QString program = root.filePath(QStringLiteral("program"));
+    QString exportFolder = program + QStringLiteral("/dat");
+    QString sources = root.filePath(QStringLiteral("sources"));
+
+    Folders() {
+        QDir().mkpath(exportFolder);
+        QDir().mkpath(sources);
+        writeFile(program + QStringLiteral("/palette.bin"), paletteBytes());
+    }
+    QString source(const QString& name) const { return sources + u'/' + name; }
+};
+
+// Clicks `button` (or runs a statement) and answers the dialogs it brings up; fails the test
+// when they differ.
+#define RUN_AND_ANSWER(action, ...)                                          \
+    do {                                                                     \
+        DialogScript script_({__VA_ARGS__});                                 \
+        action;                                                              \
+        QTRY_VERIFY_WITH_TIMEOUT(script_.finished(), kWait);                 \
+        QVERIFY2(script_.problems().isEmpty(),                               \
+                 qPrintable(script_.problems().join(QStringLiteral("; ")))); \
+    } while (false)
+#define CLICK_AND_ANSWER(button, ...) RUN_AND_ANSWER((button)->click(), __VA_ARGS__)
+
+QString cell(TForm1& form, int row, int column) {
+    return form.itemModel()->index(row, column).data().toString();
+}
+
+QByteArray rowBytes(TForm1& form, int row) {
+    return QByteArray::fromStdString(form.itemTable().rows[std::size_t(row)].text);
+}
+
+}  // namespace
+
+class WindowViewTest : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<TForm1> makeForm(const Folders& folders) {
+        auto form = std::make_unique<TForm1>(folders.program, QStringLiteral(ZARN_PROGRAM_EXE));
+        form->show();
+        if (!QTest::qWaitForWindowExposed(form.get())) qWarning("window not exposed");
+        return form;
+    }
+
+    // Opens `texts` as the text container `name` and answers "Done".
+    bool openTexts(TForm1& form, const Folders& folders, const QList<QByteArray>& texts,
+                   const QString& name = QStringLiteral("gametext.res")) {
+        const QString source = folders.source(name);
+        if (!writeFile(source, textContainerOf(texts))) return false;
+        BoxSeen done;
+        DialogScript script({DialogScript::chooseFile(source), DialogScript::readBox(&done)});
+        form.btnOpenRes->click();
+        return QTest::qWaitFor([&] { return script.finished(); }, kWait) &&
+               script.problems().isEmpty() && done.text == QStringLiteral("Done");
+    }
+
+private Q_SLOTS:
+    void initTestCase() { zarn::setUpApplication(); }
+
+    // The window system gets the captions as designed: no application display name of its own
+    // is appended to them (" — ..."), and the boxes still carry the application title.
+    void captionsExact() {
+        QCOMPARE(QGuiApplication::applicationDisplayName(), QCoreApplication::applicationName());
+        Folders folders;
+        auto form = makeForm(folders);
+        QCOMPARE(form->windowHandle()->title(), QStringLiteral("Orsk Zarn Res Text Edit v.") +
+                                                    QStringLiteral(ZARN_PROJECT_VERSION));
+        QString dialogTitle;
+        BoxSeen notice;
+        CLICK_AND_ANSWER(form->btnOpenRes, DialogScript::cancelFile([&](QFileDialog* dialog) {
+                             dialogTitle = dialog->windowHandle()->title();
+                         }),
+                         DialogScript::readBox(&notice));
+        QCOMPARE(dialogTitle, QStringLiteral("Locate res file to edit"));
+        QCOMPARE(notice.title, kTitle);
+        BoxSeen about;
+        CLICK_AND_ANSWER(form->btnAbout, DialogScript::readBox(&about));
+        QCOMPARE(about.title, QStringLiteral("Information"));
+    }
+
+    // Neither the wheel over the tabs, nor the keys that switch pages, nor clicks bring up the
+    // hidden log page.
+    void logPageUnreachable() {
+        Folders folders;
+        auto form = makeForm(folders);
+        QVERIFY(openTexts(*form, folders, {"One", "Two"}));
+        QTabBar* tabs = form->PageControl1->tabBar();
+        const QPoint onTab = tabs->tabRect(1).center();
+        for (const int steps : {120, -120, 360, -360}) {
+            QWheelEvent wheel(onTab, tabs->mapToGlobal(onTab), {}, QPoint(0, steps),
+                              Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+            QApplication::sendEvent(tabs, &wheel);
+            QCOMPARE(form->PageControl1->currentWidget(), form->TabSheet2);
+        }
+        for (const auto& [key, modifiers] :
+             QList<std::pair<Qt::Key, Qt::KeyboardModifiers>>{
+                 {Qt::Key_Tab, Qt::ControlModifier},
+                 {Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier},
+                 {Qt::Key_PageUp, Qt::ControlModifier},
+                 {Qt::Key_PageDown, Qt::ControlModifier},
+                 {Qt::Key_Left, Qt::NoModifier},
+                 {Qt::Key_Right, Qt::NoModifier},
+                 {Qt::Key_Home, Qt::NoModifier}}) {
+            for (QWidget* target : QList<QWidget*>{form->PageControl1, tabs, form->SG1->editor()}) {
+                QTest::keyClick(target, key, modifiers);
+                QCOMPARE(form->PageControl1->currentWidget(), form->TabSheet2);
+            }
+        }
+        for (const QPoint at : {QPoint(2, 2), QPoint(tabs->width() - 2, tabs->height() / 2)}) {
+            QTest::mouseClick(tabs, Qt::LeftButton, {}, at);
+            QCOMPARE(form->PageControl1->currentWidget(), form->TabSheet2);
+        }
+        QVERIFY(!form->Memo1->isVisible());
+    }
+
+    // Every byte has a mark of its own that shows, in every Windows page: the control bytes,
+    // the zero byte and the bytes a page has no character for. A mark always means its byte.
+    void everyByteHasAMark_data() {
+        QTest::addColumn<QByteArray>("page");
+        for (const QByteArray& page : kWindowsPages) QTest::newRow(page.constData()) << page;
+    }
+    void everyByteHasAMark() {
+        QFETCH(QByteArray, page);
+        const auto codePage = zarn::CodePage::byName(page);
+        QVERIFY(codePage);
+        QFont font(QStringLiteral("MS Sans Serif"));
+        font.setPixelSize(11);
+        const QFontMetrics metrics(font);
+        QSet<QString> seen;
+        for (int value = 0; value < 256; ++value) {
+            const std::string byte(1, static_cast<char>(value));
+            const QString shown = zarn::VisibleText::shown(codePage->decode(byte), *codePage);
+            QCOMPARE(shown.size(), 1);
+            const QChar c = shown[0];
+            QVERIFY2(c == u' ' || (c.isPrint() && c.category() != QChar::Other_PrivateUse &&
+                                   c.category() != QChar::Separator_Line),
+                     qPrintable(QString::number(value, 16)));
+            QVERIFY2(metrics.inFont(c) || c.unicode() >= 0x80, qPrintable(QString(c)));
+            QVERIFY2(!seen.contains(shown), qPrintable(QString::number(value, 16)));
+            seen.insert(shown);
+            std::string back;
+            QVERIFY(codePage->encode(zarn::VisibleText::decoded(shown, *codePage), back));
+            QCOMPARE(QByteArray::fromStdString(back), QByteArray::fromStdString(byte));
+        }
+        // No page can hold a mark as a character of its own.
+        for (char16_t mark = 0x2800; mark <= 0x28FF; ++mark)
+            QVERIFY(!codePage->canEncode(QString(QChar(mark))));
+        for (const char16_t mark :
+             {zarn::VisibleText::kLineFeedMark, zarn::VisibleText::kCarriageReturnMark,
+              zarn::VisibleText::kTabMark, zarn::VisibleText::kZeroByteMark})
+            QVERIFY(!codePage->canEncode(QString(QChar(mark))));
+    }
+
+    // Line breaks, carriage returns, tabs, control bytes and the zero byte show in the table and
+    // the editor, on one line; Shift+Enter types a line break; the bytes go back unchanged.
+    void lineBreaksAndControlsVisible() {
+        Folders folders;
+        auto form = makeForm(folders);
+        QByteArray all;
+        for (int value = 1; value < 256; ++value) all.append(static_cast<char>(value));
+        const QList<QByteArray> texts = {"a\nb", "a\r\nb", "x\ry", "t\tu",
+                                         QByteArray("z\0z\x1b", 4), all};
+        QVERIFY(openTexts(*form, folders, texts));
+        const QList<QString> expected = {u"a\u21B5b"_qs, u"a\u21A4\u21B5b"_qs, u"x\u21A4y"_qs,
+                                         u"t\u21E5u"_qs, u"z\u2205z\u281B"_qs};
+        for (int row = 0; row < expected.size(); ++row) {
+            QCOMPARE(cell(*form, row, 4), expected[row]);
+            form->SG1->setCurrentIndex(form->itemModel()->index(row, 4));
+            QVERIFY(form->SG1->editor());
+            QCOMPARE(form->SG1->editor()->text(), expected[row]);
+        }
+        const QString shownAll = cell(*form, 5, 4);
+        QCOMPARE(shownAll.size(), 255);
+        QVERIFY(std::all_of(shownAll.begin(), shownAll.end(), [](QChar c) { return c.isPrint() && c != u'\n'; }));
+        QCOMPARE(shownAll.left(3), u"\u2801\u2802\u2803"_qs);
+
+        // Enter still selects the whole text; Shift+Enter types a line break where the caret is.
+        form->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(form.get()));
+        form->SG1->setCurrentIndex(form->itemModel()->index(3, 4));
+        QLineEdit* editor = form->SG1->editor();
+        QVERIFY(editor);
+        QTRY_VERIFY_WITH_TIMEOUT(editor->hasFocus(), kWait);
+        editor->deselect();
+        QTest::keyClick(editor, Qt::Key_Return);
+        QCOMPARE(editor->selectedText(), u"t\u21E5u"_qs);
+        editor->setCursorPosition(1);
+        QTest::keyClick(editor, Qt::Key_Return, Qt::ShiftModifier);
+        QTest::keyClick(editor, Qt::Key_Enter, Qt::ShiftModifier);
+        QCOMPARE(editor->text(), u"t\u21B5\u21B5\u21E5u"_qs);
+        QCOMPARE(rowBytes(*form, 3), QByteArray("t\n\n\tu"));
+
+        // A Save writes the bytes as they were, the zero byte after each; the zero byte it
+        // appends is held in the table (drawn faintly) and shown in the editor.
+        BoxSeen ready;
+        CLICK_AND_ANSWER(form->btnSaveRes, DialogScript::readBox(&ready));
+        QList<QByteArray> saved = texts;
+        saved[3] = "t\n\n\tu";
+        QCOMPARE(readFile(folders.exportFolder + QStringLiteral("/gametext.res")),
+                 textContainerOf(saved) + '\0');
+        QCOMPARE(rowBytes(*form, 0), QByteArray("a\nb", 4));
+        QCOMPARE(cell(*form, 0, 4), u"a\u21B5b\u2205"_qs);
+    }
+
+    // A number column widens to its widest number and goes back to 48 pixels when no number
+    // needs more; the text column starts right after the fixed columns.
+    void numberColumnsFitTheirNumbers() {
+        Folders folders;
+        auto form = makeForm(folders);
+        // Entries that run backwards: eight-digit and negative numbers in every number column.
+        QByteArray bytes;
+        bytes.append("\x01\x00", 2);
+        putI32(bytes, 18);
+        putI32(bytes, 0);
+        putI32(bytes, -12000063);
+        putI32(bytes, 4);
+        bytes.append("abc", 4);
+        const QString source = folders.source(QStringLiteral("wildtext.res"));
+        QVERIFY(writeFile(source, bytes));
+        BoxSeen box;
+        CLICK_AND_ANSWER(form->btnOpenRes, DialogScript::chooseFile(source),
+                         DialogScript::readBox(&box));
+        QCOMPARE(cell(*form, 1, 1), QStringLiteral("-12000063"));
+        QCOMPARE(cell(*form, 1, 3), QStringLiteral("12000067"));
+        auto* fixed = form->SG1->findChild<QTableView*>(QStringLiteral("SG1FixedColumns"));
+        QVERIFY(fixed);
+        const QFontMetrics metrics(form->SG1->font());
+        int fixedWidth = 0;
+        for (int column = 0; column < 4; ++column) {
+            int widest = 0;
+            for (int row = 0; row < 2; ++row)
+                widest = std::max(widest, metrics.horizontalAdvance(cell(*form, row, column)));
+            const int width = form->SG1->columnWidth(column);
+            QVERIFY2(width >= widest + 6, qPrintable(QString::number(column)));
+            QVERIFY2(width == 48 || width <= widest + 12, qPrintable(QString::number(column)));
+            QCOMPARE(fixed->columnWidth(column), width);
+            fixedWidth += width;
+        }
+        QCOMPARE(form->SG1->columnWidth(0), 48);  // indexes 0 and 1 fit
+        QVERIFY(form->SG1->columnWidth(1) > 48);
+        QCOMPARE(fixed->width(), fixedWidth);
+        QCOMPARE(form->SG1->columnViewportPosition(4), fixedWidth);
+
+        QVERIFY(openTexts(*form, folders, {"One", "Two"}));
+        for (int column = 0; column < 4; ++column) QCOMPARE(form->SG1->columnWidth(column), 48);
+        QCOMPARE(fixed->width(), 4 * 48);
+    }
+
+    // Ctrl+O opens, Ctrl+S saves only while Save is enabled; after a completed Open the keys go
+    // into the first text; the About box names the author's web site.
+    void keyboard() {
+        Folders folders;
+        auto form = makeForm(folders);
+        form->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(form.get()));
+        const QString source = folders.source(QStringLiteral("keytext.res"));
+        QVERIFY(writeFile(source, textContainerOf({"One", "Two"})));
+
+        {  // Save is disabled: Ctrl+S does nothing at all.
+            DialogScript none({});
+            QTest::keyClick(form->btnOpenRes, Qt::Key_S, Qt::ControlModifier);
+            QVERIFY(none.problems().isEmpty());
+            QVERIFY(!QFile::exists(folders.exportFolder + QStringLiteral("/keytext.res")));
+        }
+        BoxSeen done;
+        RUN_AND_ANSWER(QTest::keyClick(form->btnOpenRes, Qt::Key_O, Qt::ControlModifier),
+                       DialogScript::chooseFile(source), DialogScript::readBox(&done));
+        QCOMPARE(done.text, QStringLiteral("Done"));
+        form->activateWindow();  // back from the notice (a window manager does this)
+        QVERIFY(QTest::qWaitForWindowActive(form.get()));
+        QTRY_VERIFY_WITH_TIMEOUT(form->SG1->editor() && form->SG1->editor()->hasFocus(), kWait);
+        QCOMPARE(form->SG1->currentIndex(), form->itemModel()->index(0, 4));
+        QLineEdit* editor = form->SG1->editor();
+        editor->end(false);
+        QTest::keyClicks(editor, QStringLiteral("s"));
+        QCOMPARE(rowBytes(*form, 0), QByteArray("Ones"));
+
+        BoxSeen ready;
+        RUN_AND_ANSWER(QTest::keyClick(editor, Qt::Key_S, Qt::ControlModifier),
+                       DialogScript::readBox(&ready));
+        QVERIFY(ready.text.startsWith(QStringLiteral("Output File Ready: ")));
+        QCOMPARE(readFile(folders.exportFolder + QStringLiteral("/keytext.res")),
+                 textContainerOf({"Ones", "Two"}) + '\0');
+        QVERIFY(!form->btnSaveRes->isEnabled());
+        {
+            DialogScript none({});
+            QTest::keyClick(form->SG1->editor(), Qt::Key_S, Qt::ControlModifier);
+            QVERIFY(none.problems().isEmpty());
+        }
+
+        BoxSeen about;
+        CLICK_AND_ANSWER(form->btnAbout, DialogScript::readBox(&about));
+        const QString firstLine = about.text.section(u'\n', 0, 0);
+        QVERIFY(firstLine.contains(QStringLiteral("Orsk Zarn")));
+        QVERIFY(firstLine.contains(QStringLiteral("https://orskzarn.example/")));
+    }
+};
+
+QTEST_MAIN(WindowViewTest)
+#include "window_view_test.moc"
