@@ -115,8 +115,7 @@ FindBar::FindBar(QWidget* window, ItemGrid* grid, ItemTableModel* model)
     shortcut(QKeySequence(Qt::Key_F3), window, Qt::WindowShortcut, &FindBar::findNext);
     shortcut(QKeySequence(Qt::SHIFT | Qt::Key_F3), window, Qt::WindowShortcut,
              &FindBar::findPrevious);
-    shortcut(QKeySequence(Qt::Key_Escape), this, Qt::WidgetWithChildrenShortcut,
-             &FindBar::hideBar);
+    shortcut(QKeySequence(Qt::Key_Escape), this, Qt::WidgetWithChildrenShortcut, &FindBar::hideBar);
 
     // The bar follows the table's rows when the window is resized or a scroll bar comes or goes.
     m_grid->installEventFilter(this);
@@ -177,7 +176,8 @@ void FindBar::hideBar() {
 }
 
 SearchQuery FindBar::query() const {
-    return {m_findField->text(), m_matchCase->isChecked() ? Qt::CaseSensitive : Qt::CaseInsensitive};
+    return {m_findField->text(),
+            m_matchCase->isChecked() ? Qt::CaseSensitive : Qt::CaseInsensitive};
 }
 
 TextSearch FindBar::search() const { return TextSearch(m_model->table(), m_model->codePage()); }
@@ -256,9 +256,10 @@ void FindBar::replaceOne() {
     const QString replacement = m_replaceField->text();
     const std::optional<std::string> bytes = search().replaceOne(*selected, replacement);
     if (!bytes) {
-        showNotice(QStringLiteral("Not replaced: the code page %1 cannot hold the replacement "
-                                  "in the text of index %2.")
-                       .arg(QString::fromLatin1(m_model->codePage().name()), indexOf(selected->row)));
+        showNotice(
+            QStringLiteral("Not replaced: the code page %1 cannot hold the replacement "
+                           "in the text of index %2.")
+                .arg(QString::fromLatin1(m_model->codePage().name()), indexOf(selected->row)));
         return;
     }
     m_model->replaceTexts({{selected->row, *bytes}});
@@ -278,9 +279,8 @@ void FindBar::replaceAll() {
     const auto changedTexts = static_cast<qsizetype>(result.texts.size());
     m_model->replaceTexts(std::move(result.texts));  // one undo step
     m_lastMatch.reset();
-    m_status->setText(QStringLiteral("Replaced %1 in %2 texts")
-                          .arg(result.occurrences)
-                          .arg(changedTexts));
+    m_status->setText(
+        QStringLiteral("Replaced %1 in %2 texts").arg(result.occurrences).arg(changedTexts));
     if (result.refusedRows.empty()) return;
 
     // Never skipped silently: name the texts that keep their old wording.

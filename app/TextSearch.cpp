@@ -20,8 +20,7 @@ QString TextSearch::textOf(int row) const {
     return m_codePage.decode(m_table.rows[static_cast<std::size_t>(row)].text);
 }
 
-std::optional<TextMatch> TextSearch::next(const SearchQuery& query, int row,
-                                          qsizetype from) const {
+std::optional<TextMatch> TextSearch::next(const SearchQuery& query, int row, qsizetype from) const {
     const int rows = rowCount();
     if (query.needle.isEmpty() || rows == 0) return std::nullopt;
     row = qBound(0, row, rows - 1);
@@ -77,7 +76,8 @@ bool TextSearch::stillMatches(const SearchQuery& query, const TextMatch& match) 
     if (match.length != query.needle.size()) return false;
     const QString text = textOf(match.row);
     if (match.start < 0 || match.start + match.length > text.size()) return false;
-    return QStringView(text).mid(match.start, match.length)
+    return QStringView(text)
+               .mid(match.start, match.length)
                .compare(query.needle, query.caseSensitivity) == 0;
 }
 
