@@ -4,6 +4,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
 #include <QTextLayout>
@@ -220,6 +221,18 @@ void ItemGrid::focusInEvent(QFocusEvent* event) {
     if (QLineEdit* edit = editor()) edit->setFocus(event->reason());
 }
 
+void ItemGrid::mousePressEvent(QMouseEvent* event) {
+    QTableView::mousePressEvent(event);
+    // The editor opened on the clicked cell selects its whole text; a click puts the caret
+    // where it was made instead, as in any text field.
+    QLineEdit* edit = editor();
+    const QPoint at = event->position().toPoint();
+    if (event->button() == Qt::LeftButton && edit && edit->geometry().contains(at)) {
+        edit->deselect();
+        edit->setCursorPosition(edit->cursorPositionAt(edit->mapFrom(viewport(), at)));
+    }
+}
+
 bool ItemGrid::focusNextPrevChild(bool next) {
     leaveTable(next);
     return true;
@@ -345,6 +358,7 @@ QWidget* TextCellDelegate::createEditor(QWidget* parent, const QStyleOptionViewI
     edit->setMaxLength(std::numeric_limits<int>::max());
     const auto* model = static_cast<const ItemTableModel*>(index.model());
     edit->setValidator(new CodePageValidator(model->codePage(), edit));
+    if (QObject* filter = m_grid->editorFilter()) edit->installEventFilter(filter);
     // Every change is stored into the row at once: a command started while the editor is open
     // sees the text as typed.
     connect(edit, &QLineEdit::textEdited, this,

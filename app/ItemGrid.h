@@ -31,11 +31,16 @@ public:
     void leaveTable(bool forward);
     void navigate(QKeyEvent* event);
 
+    // An event filter that every in-place editor gets (the window's undo keys and tooltips).
+    void setEditorFilter(QObject* filter) { m_editorFilter = filter; }
+    QObject* editorFilter() const { return m_editorFilter; }
+
 protected:
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
     QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
     void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override;
     void focusInEvent(QFocusEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     bool focusNextPrevChild(bool next) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -49,6 +54,7 @@ private:
     bool hasFocusWithin() const;
 
     QTableView* m_fixedColumns;
+    QObject* m_editorFilter = nullptr;
     QPersistentModelIndex m_editedIndex;
     int m_rowBeforeReset = 0;
     bool m_movingEditor = false;  // focus parked on the grid while the editor changes cells

@@ -1,6 +1,8 @@
 #include "ItemTableModel.h"
 
 #include <algorithm>
+#include <QBrush>
+#include <QColor>
 #include <string>
 
 #include "VisibleText.h"
@@ -18,8 +20,27 @@ int ItemTableModel::columnCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : ColumnCount;
 }
 
+namespace {
+
+// Edited rows are marked in their index and text cells.
+const QColor kEditedColour(255, 236, 160);
+
+}  // namespace
+
 QVariant ItemTableModel::data(const QModelIndex& index, int role) const {
-    if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::EditRole)) return {};
+    if (!index.isValid()) return {};
+    if (role == Qt::BackgroundRole || role == Qt::ToolTipRole) {
+        const std::string* original = m_edits.originalText(index.row());
+        if (!original) return {};
+        if (role == Qt::BackgroundRole) {
+            const bool marked = index.column() == IndexColumn || index.column() == TextColumn;
+            return marked ? QVariant(QBrush(kEditedColour)) : QVariant();
+        }
+        // Rich text, so that the original shows exactly as it is, markup and blanks included.
+        return QStringLiteral("<p style=\"white-space:pre\">Original: %1</p>")
+            .arg(m_codePage.decode(*original).toHtmlEscaped());
+    }
+    if (role != Qt::DisplayRole && role != Qt::EditRole) return {};
     const ItemRow& row = m_table.rows[static_cast<std::size_t>(index.row())];
     // Numbers as plain decimal text: no group separators, whatever the locale.
     const auto number = [&](ItemRow::Cell cell, std::int32_t value) -> QVariant {
@@ -60,8 +81,13 @@ bool ItemTableModel::setData(const QModelIndex& index, const QVariant& value, in
     if (!index.isValid() || index.column() != TextColumn || role != Qt::EditRole) return false;
     std::string bytes;
     if (!m_codePage.encode(VisibleText::decoded(value.toString(), m_codePage), bytes)) return false;
-    m_table.rows[static_cast<std::size_t>(index.row())].text = std::move(bytes);
+    std::string& text = m_table.rows[static_cast<std::size_t>(index.row())].text;
+    if (bytes == text) return true;
+    m_edits.recordTyping(index.row(), text, bytes);
+    text = std::move(bytes);
     Q_EMIT dataChanged(index, index, {Qt::DisplayRole, Qt::EditRole});
+    // The mark and the original text of the row's other cells.
+    Q_EMIT dataChanged(this->index(index.row(), 0), index, {Qt::BackgroundRole, Qt::ToolTipRole});
     return true;
 }
 
@@ -83,6 +109,50 @@ QStringList ItemTableModel::extremeNumbers(int column) const {
     }
     if (!any) return {};
     return {QString::number(smallest), QString::number(largest)};
+}
+
+void ItemTableModel::endCommand() {
+    m_edits.clear();
+    endResetModel();
+}
+
+void ItemTableModel::replaceTexts(std::vector<std::pair<int, std::string>> texts) {
+    std::vector<EditHistory::Change> changes;
+    changes.reserve(texts.size());
+    std::vector<int> rows;
+    rows.reserve(texts.size());
+    for (auto& [row, bytes] : texts) {
+        std::string& text = m_table.rows[static_cast<std::size_t>(row)].text;
+        changes.push_back({row, std::move(text), bytes});
+        text = std::move(bytes);
+        rows.push_back(row);
+    }
+    m_edits.recordStep(std::move(changes));
+    textsChanged(rows);
+}
+
+int ItemTableModel::undoEdit() {
+    const std::vector<int> rows = m_edits.undo(m_table);
+    textsChanged(rows);
+    return rows.empty() ? -1 : rows.front();
+}
+
+int ItemTableModel::redoEdit() {
+    const std::vector<int> rows = m_edits.redo(m_table);
+    textsChanged(rows);
+    return rows.empty() ? -1 : rows.front();
+}
+
+void ItemTableModel::startAfresh() {
+    m_edits.clear();
+    if (rowCount() > 0) Q_EMIT dataChanged(index(0, 0), index(rowCount() - 1, ColumnCount - 1));
+}
+
+void ItemTableModel::textsChanged(const std::vector<int>& rows) {
+    // One signal over the span of the rows (in ascending order): a replace all over a million
+    // rows stays one signal.
+    if (rows.empty()) return;
+    Q_EMIT dataChanged(index(rows.front(), 0), index(rows.back(), ColumnCount - 1));
 }
 
 void ItemTableModel::cellsRewritten() {

@@ -1,8 +1,12 @@
 #pragma once
 
 #include <QAbstractTableModel>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "CodePage.h"
+#include "EditHistory.h"
 #include "ItemTable.h"
 
 namespace zarn {
@@ -29,6 +33,7 @@ public:
     bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
 
     const CodePage& codePage() const { return m_codePage; }
+    const ItemTable& table() const { return m_table; }
 
     // The smallest and the largest number of a number column as shown (one of them is its
     // widest number); none while the column is empty.
@@ -37,16 +42,32 @@ public:
     // Whether every text ends in the zero byte that a Save appended.
     bool textsTerminated() const { return m_table.textsTerminated; }
 
-    // Brackets a command that may change the number of rows (the views let go of every row).
+    // Brackets a command that may change the number of rows (the views let go of every row);
+    // the edits made before it are forgotten.
     void beginCommand() { beginResetModel(); }
-    void endCommand() { endResetModel(); }
+    void endCommand();
 
     // Tells the views that a command rewrote cells without changing the number of rows: every
     // cell and the header are shown anew (an open editor included).
     void cellsRewritten();
 
+    // The edits since the last Open or completed Save: marks, original texts and undo.
+    const EditHistory& edits() const { return m_edits; }
+    // Stores new texts into several rows as one undo step (a replace all): row, bytes.
+    void replaceTexts(std::vector<std::pair<int, std::string>> texts);
+    // Undoes or redoes one step; returns the first row it changed, -1 when there was none.
+    int undoEdit();
+    int redoEdit();
+    // The user left the cell: what is typed next is a step of its own.
+    void closeTypingStep() { m_edits.closeTyping(); }
+    // The texts as they are become the originals (a completed Save).
+    void startAfresh();
+
 private:
+    void textsChanged(const std::vector<int>& rows);
+
     ItemTable& m_table;
+    EditHistory m_edits;
     const CodePage& m_codePage;
 };
 

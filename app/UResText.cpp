@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -13,6 +14,8 @@
 #include <QTabWidget>
 
 #include "Anchors.h"
+#include "EditControls.h"
+#include "FindBar.h"
 #include "ImagePreview.h"
 #include "ItemGrid.h"
 #include "ItemTableModel.h"
@@ -105,12 +108,17 @@ TForm1::TForm1(const QString& programFolder, const QString& versionFile,
     btnSaveRes = makeButton("btnSaveRes", "Save RES", this);
     btnSaveRes->setEnabled(false);
     btnAbout = makeButton("btnAbout", "About", this);
+    m_editControls = new zarn::EditControls(this, SG1, m_model);
+    m_findBar = new zarn::FindBar(this, SG1, m_model);
 
     auto* formAnchors = new Anchors(this, kClientSize);
     formAnchors->add(btnOpenRes, {2, 2, 75, 25}, Anchors::Left | Anchors::Top);
     formAnchors->add(PageControl1, {0, 30, 791, 455}, Anchors::All);
     formAnchors->add(btnSaveRes, {108, 2, 75, 25}, Anchors::Left | Anchors::Top);
     formAnchors->add(btnAbout, {714, 2, 75, 25}, Anchors::Top | Anchors::Right);
+    // The count of edited texts, at the right of the free strip before "About".
+    formAnchors->add(m_editControls->countLabel(), {580, 2, 130, 25},
+                     Anchors::Top | Anchors::Right);
     (new Anchors(TabSheet1, kPageSize))
         ->add(Memo1, {2, 2, 209, 423}, Anchors::Left | Anchors::Top | Anchors::Bottom);
     (new Anchors(TabSheet2, kPageSize))->add(SG1, {2, 2, 781, 423}, Anchors::All);
@@ -233,13 +241,17 @@ void TForm1::btnSaveResClick() {
         const std::string output = zarn::saveContainer(localPath(m_lastFileName), m_folders,
                                                        m_table, SourceStream, m_fileSystem);
         m_model->cellsRewritten();
+        // The saved texts are the new originals; the zero bytes just appended are no edits.
+        m_model->startAfresh();
         zarn::showNotice(QStringLiteral("Output File Ready: ") + QFile::decodeName(output.c_str()));
         btnSaveRes->setEnabled(false);
     } catch (const zarn::NoSourceFile& notice) {
         zarn::showNotice(QString::fromUtf8(notice.what()));
     } catch (...) {
-        // A failed write has already laid the table out anew.
+        // A failed write has already laid the table out anew. Its texts now end in their added
+        // zero bytes, which the recorded steps do not know of: the edits start afresh too.
         m_model->cellsRewritten();
+        if (m_table.textsTerminated) m_model->startAfresh();
         btnSaveRes->setEnabled(true);
         zarn::showCurrentException();
     }

@@ -13,6 +13,8 @@ class QPushButton;
 class QTabWidget;
 
 namespace zarn {
+class EditControls;
+class FindBar;
 class ImagePreview;
 class ItemGrid;
 class LogMemo;
@@ -53,6 +55,8 @@ public:
     const zarn::ItemTable& itemTable() const { return m_table; }
     zarn::ItemTableModel* itemModel() const { return m_model; }
     zarn::ImagePreview* imagePreview() const { return m_preview; }
+    zarn::EditControls* editControls() const { return m_editControls; }
+    zarn::FindBar* findBar() const { return m_findBar; }
     bool holdsSource() const { return SourceStream != nullptr; }
 
 protected:
@@ -73,6 +77,8 @@ private:
     std::string m_trace;  // what Memo1 shows
     zarn::ItemTableModel* m_model;
     zarn::ImagePreview* m_preview;  // over the table's right side, shown on demand
+    zarn::EditControls* m_editControls;
+    zarn::FindBar* m_findBar;
     QString m_lastFileName;           // OD1's last confirmed name
     QString m_lastNameFilter;         // and the filter in use then
     zarn::SourceHandle SourceStream;  // the container chosen last, held read-only

@@ -1,0 +1,91 @@
+#include "EditHistory.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace zarn {
+
+void EditHistory::recordTyping(int row, const std::string& before, const std::string& after) {
+    if (before == after) return;
+    noteChange(row, before, after);
+    m_redo.clear();
+    if (m_typingOpen && !m_undo.empty() && m_undo.back().size() == 1 &&
+        m_undo.back().front().row == row) {
+        Change& typing = m_undo.back().front();
+        typing.after = after;
+        if (typing.after == typing.before) {
+            m_undo.pop_back();
+            m_typingOpen = false;
+        }
+        return;
+    }
+    m_undo.push_back(Step{Change{row, before, after}});
+    m_typingOpen = true;
+}
+
+void EditHistory::recordStep(std::vector<Change> changes) {
+    m_typingOpen = false;
+    std::erase_if(changes, [](const Change& change) { return change.before == change.after; });
+    if (changes.empty()) return;
+    for (const Change& change : changes) noteChange(change.row, change.before, change.after);
+    m_redo.clear();
+    m_undo.push_back(std::move(changes));
+}
+
+std::vector<int> EditHistory::undo(ItemTable& table) {
+    m_typingOpen = false;
+    if (m_undo.empty()) return {};
+    Step step = std::move(m_undo.back());
+    m_undo.pop_back();
+    std::vector<int> rows = apply(table, step, false);
+    m_redo.push_back(std::move(step));
+    return rows;
+}
+
+std::vector<int> EditHistory::redo(ItemTable& table) {
+    m_typingOpen = false;
+    if (m_redo.empty()) return {};
+    Step step = std::move(m_redo.back());
+    m_redo.pop_back();
+    std::vector<int> rows = apply(table, step, true);
+    m_undo.push_back(std::move(step));
+    return rows;
+}
+
+std::vector<int> EditHistory::apply(ItemTable& table, Step& step, bool forward) {
+    std::vector<int> rows;
+    rows.reserve(step.size());
+    for (Change& change : step) {
+        const std::string& from = forward ? change.before : change.after;
+        const std::string& to = forward ? change.after : change.before;
+        table.rows[static_cast<std::size_t>(change.row)].text = to;
+        noteChange(change.row, from, to);
+        rows.push_back(change.row);
+    }
+    std::sort(rows.begin(), rows.end());
+    return rows;
+}
+
+void EditHistory::clear() {
+    m_originals.clear();
+    m_undo.clear();
+    m_redo.clear();
+    m_typingOpen = false;
+}
+
+const std::string* EditHistory::originalText(int row) const {
+    const auto found = m_originals.find(row);
+    return found == m_originals.end() ? nullptr : &found->second;
+}
+
+void EditHistory::noteChange(int row, const std::string& before, const std::string& after) {
+    const auto found = m_originals.find(row);
+    if (found == m_originals.end()) {
+        // The first change since the last fresh start: `before` is the original.
+        if (before != after) m_originals.emplace(row, before);
+    } else if (found->second == after) {
+        m_originals.erase(found);  // back to the original: no longer edited
+    }
+}
+
+}  // namespace zarn

@@ -1,0 +1,59 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "ItemTable.h"
+
+namespace zarn {
+
+// The edits made to the item texts since the last Open or completed Save: which rows differ
+// from the text they had then (and what that text was), and the steps that undo and redo the
+// edits. It keeps nothing for a row that was never edited, so a million open rows cost nothing
+// here until they are edited.
+class EditHistory {
+public:
+    struct Change {
+        int row = 0;
+        std::string before;
+        std::string after;
+    };
+
+    // Records a change typed into `row`. Changes typed into the same row one after another form
+    // one step until closeTyping() is called (the user left the cell) or another step is
+    // recorded; typing back to the text the step began with removes the step.
+    void recordTyping(int row, const std::string& before, const std::string& after);
+    // Records changes to several rows as one step (a replace all).
+    void recordStep(std::vector<Change> changes);
+    void closeTyping() { m_typingOpen = false; }
+
+    bool canUndo() const { return !m_undo.empty(); }
+    bool canRedo() const { return !m_redo.empty(); }
+    // Puts back the texts of the last step (undo) or of the last undone step (redo) into the
+    // table; returns the rows changed, in ascending order (none when there is no step).
+    std::vector<int> undo(ItemTable& table);
+    std::vector<int> redo(ItemTable& table);
+
+    // Forgets every edit: the texts in the table become the originals.
+    void clear();
+
+    bool isEdited(int row) const { return m_originals.count(row) != 0; }
+    // The text an edited row had at the last Open or completed Save; null for an unedited row.
+    const std::string* originalText(int row) const;
+    std::size_t editedCount() const { return m_originals.size(); }
+
+private:
+    using Step = std::vector<Change>;
+
+    void noteChange(int row, const std::string& before, const std::string& after);
+    std::vector<int> apply(ItemTable& table, Step& step, bool forward);
+
+    std::unordered_map<int, std::string> m_originals;  // edited rows only
+    std::vector<Step> m_undo;
+    std::vector<Step> m_redo;
+    bool m_typingOpen = false;  // the last undo step is still taking the typing of its row
+};
+
+}  // namespace zarn

@@ -1,0 +1,330 @@
+#include "FindBar.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QEvent>
+#include <QGridLayout>
+#include <QIntValidator>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QShortcut>
+#include <QToolButton>
+#include <limits>
+
+#include "ItemGrid.h"
+#include "ItemTableModel.h"
+#include "Messages.h"
+
+namespace zarn {
+
+namespace {
+
+// At most this many indexes are named when a replace all leaves texts as they were.
+constexpr int kListedIndexes = 20;
+
+QPushButton* makeButton(const char* name, const char* caption, QWidget* parent) {
+    auto* button = new QPushButton(QString::fromLatin1(caption), parent);
+    button->setObjectName(QString::fromLatin1(name));
+    button->setAutoDefault(false);
+    return button;
+}
+
+QLineEdit* makeField(const char* name, const char* placeholder, QWidget* parent) {
+    auto* field = new QLineEdit(parent);
+    field->setObjectName(QString::fromLatin1(name));
+    field->setPlaceholderText(QString::fromLatin1(placeholder));
+    field->setClearButtonEnabled(true);
+    return field;
+}
+
+}  // namespace
+
+FindBar::FindBar(QWidget* window, ItemGrid* grid, ItemTableModel* model)
+    : QFrame(grid->parentWidget()), m_grid(grid), m_model(model) {
+    setObjectName(QStringLiteral("findBar"));
+    setFrameShape(QFrame::StyledPanel);
+    setAutoFillBackground(true);
+    setBackgroundRole(QPalette::Button);
+
+    m_findField = makeField("findText", "Find in texts", this);
+    m_matchCase = new QCheckBox(QStringLiteral("Match case"), this);
+    m_matchCase->setObjectName(QStringLiteral("matchCase"));
+    m_previous = makeButton("findPrevious", "Previous", this);
+    m_next = makeButton("findNext", "Next", this);
+    m_status = new QLabel(this);
+    m_status->setObjectName(QStringLiteral("findStatus"));
+    m_status->setMinimumWidth(180);
+    auto* close = new QToolButton(this);
+    close->setObjectName(QStringLiteral("closeFindBar"));
+    close->setText(QStringLiteral("\u00D7"));
+    close->setToolTip(QStringLiteral("Close (Escape)"));
+    close->setAutoRaise(true);
+    m_replaceField = makeField("replaceText", "Replace with", this);
+    m_replace = makeButton("replaceOne", "Replace", this);
+    m_replaceAll = makeButton("replaceAll", "Replace All", this);
+    m_indexField = makeField("goToIndex", "Index", this);
+    m_indexField->setValidator(new QIntValidator(0, std::numeric_limits<int>::max(), this));
+    m_indexField->setMaximumWidth(90);
+
+    auto* layout = new QGridLayout(this);
+    layout->setContentsMargins(4, 3, 4, 3);
+    layout->setHorizontalSpacing(4);
+    layout->setVerticalSpacing(3);
+    layout->addWidget(new QLabel(QStringLiteral("Find:"), this), 0, 0);
+    layout->addWidget(m_findField, 0, 1);
+    layout->addWidget(m_previous, 0, 2);
+    layout->addWidget(m_next, 0, 3);
+    layout->addWidget(m_matchCase, 0, 4);
+    layout->addWidget(m_status, 0, 5, 1, 2);
+    layout->addWidget(close, 0, 7);
+    layout->addWidget(new QLabel(QStringLiteral("Replace:"), this), 1, 0);
+    layout->addWidget(m_replaceField, 1, 1);
+    layout->addWidget(m_replace, 1, 2);
+    layout->addWidget(m_replaceAll, 1, 3);
+    layout->addWidget(new QLabel(QStringLiteral("Go to index:"), this), 1, 5, Qt::AlignRight);
+    layout->addWidget(m_indexField, 1, 6);
+    layout->setColumnStretch(1, 1);
+
+    connect(m_findField, &QLineEdit::textChanged, this, [this] {
+        m_lastMatch.reset();
+        m_status->clear();
+    });
+    connect(m_matchCase, &QCheckBox::toggled, this, [this] {
+        m_lastMatch.reset();
+        m_status->clear();
+    });
+    connect(m_next, &QPushButton::clicked, this, &FindBar::findNext);
+    connect(m_previous, &QPushButton::clicked, this, &FindBar::findPrevious);
+    connect(m_replace, &QPushButton::clicked, this, &FindBar::replaceOne);
+    connect(m_replaceAll, &QPushButton::clicked, this, &FindBar::replaceAll);
+    connect(close, &QToolButton::clicked, this, &FindBar::hideBar);
+    connect(m_replaceField, &QLineEdit::returnPressed, this, &FindBar::replaceOne);
+    connect(m_indexField, &QLineEdit::returnPressed, this, &FindBar::goToIndex);
+    m_findField->installEventFilter(this);  // Enter and Shift+Enter
+
+    const auto shortcut = [&](QKeySequence keys, QWidget* owner, Qt::ShortcutContext context,
+                              void (FindBar::*run)()) {
+        auto* key = new QShortcut(keys, owner);
+        key->setContext(context);
+        connect(key, &QShortcut::activated, this, run);
+    };
+    shortcut(QKeySequence(Qt::CTRL | Qt::Key_F), window, Qt::WindowShortcut, &FindBar::showFind);
+    shortcut(QKeySequence(Qt::CTRL | Qt::Key_G), window, Qt::WindowShortcut, &FindBar::showGoTo);
+    shortcut(QKeySequence(Qt::Key_F3), window, Qt::WindowShortcut, &FindBar::findNext);
+    shortcut(QKeySequence(Qt::SHIFT | Qt::Key_F3), window, Qt::WindowShortcut,
+             &FindBar::findPrevious);
+    shortcut(QKeySequence(Qt::Key_Escape), this, Qt::WidgetWithChildrenShortcut, &FindBar::hideBar);
+
+    // The bar follows the table's rows when the window is resized or a scroll bar comes or goes.
+    m_grid->installEventFilter(this);
+    m_grid->viewport()->installEventFilter(this);
+    hide();
+}
+
+bool FindBar::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_findField && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+            find(!(key->modifiers() & Qt::ShiftModifier));
+            return true;
+        }
+    } else if ((watched == m_grid || watched == m_grid->viewport()) &&
+               event->type() == QEvent::Resize && isVisible()) {
+        placeOverGrid();
+    }
+    return QFrame::eventFilter(watched, event);
+}
+
+void FindBar::placeOverGrid() {
+    // Over the bottom of the rows, above the table's horizontal scroll bar.
+    const QWidget* rows = m_grid->viewport();
+    const QRect area(rows->mapTo(parentWidget(), QPoint(0, 0)), rows->size());
+    const int height = qMin(sizeHint().height(), area.height());
+    setGeometry(area.left(), area.bottom() + 1 - height, area.width(), height);
+    raise();
+}
+
+void FindBar::showFind() {
+    if (isVisible() && m_findField->hasFocus()) {
+        hideBar();  // Ctrl+F a second time puts the bar away again
+        return;
+    }
+    // What is selected in the text cell is the likely next search.
+    if (QLineEdit* edit = m_grid->editor()) {
+        const QString selected = edit->selectedText();
+        if (!selected.isEmpty() && selected != edit->text()) m_findField->setText(selected);
+    }
+    placeOverGrid();
+    show();
+    m_findField->setFocus(Qt::ShortcutFocusReason);
+    m_findField->selectAll();
+}
+
+void FindBar::showGoTo() {
+    placeOverGrid();
+    show();
+    m_indexField->setFocus(Qt::ShortcutFocusReason);
+    m_indexField->selectAll();
+}
+
+void FindBar::hideBar() {
+    const bool hadFocus = isAncestorOf(QApplication::focusWidget());
+    hide();
+    if (hadFocus) m_grid->setFocus(Qt::OtherFocusReason);
+}
+
+SearchQuery FindBar::query() const {
+    return {m_findField->text(),
+            m_matchCase->isChecked() ? Qt::CaseSensitive : Qt::CaseInsensitive};
+}
+
+TextSearch FindBar::search() const { return TextSearch(m_model->table(), m_model->codePage()); }
+
+std::optional<TextMatch> FindBar::selectedMatch() const {
+    const QLineEdit* edit = m_grid->editor();
+    if (!m_lastMatch || !edit || m_grid->currentIndex().row() != m_lastMatch->row) return {};
+    if (edit->selectionStart() != m_lastMatch->start ||
+        edit->selectedText().size() != m_lastMatch->length)
+        return {};
+    if (!search().stillMatches(query(), *m_lastMatch)) return {};
+    return m_lastMatch;
+}
+
+void FindBar::find(bool forward) {
+    const SearchQuery wanted = query();
+    if (wanted.needle.isEmpty()) {
+        showFind();
+        return;
+    }
+    if (!isVisible()) {
+        placeOverGrid();
+        show();
+    }
+    // Go on from the occurrence found last, else from the caret or the selection in the cell.
+    const QModelIndex current = m_grid->currentIndex();
+    const int row = current.isValid() ? current.row() : 0;
+    qsizetype from = 0;
+    qsizetype before = 0;
+    if (const std::optional<TextMatch> selected = selectedMatch()) {
+        from = selected->start + selected->length;
+        before = selected->start;
+    } else if (const QLineEdit* edit = m_grid->editor()) {
+        from = edit->hasSelectedText() ? edit->selectionStart() : edit->cursorPosition();
+        before = from;
+    }
+    const TextSearch texts = search();
+    const std::optional<TextMatch> match =
+        forward ? texts.next(wanted, row, from) : texts.previous(wanted, row, before);
+    if (!match) {
+        m_lastMatch.reset();
+        m_status->setText(QStringLiteral("No matches"));
+        return;
+    }
+    showMatch(*match);
+    const TextSearch::Tally tally = texts.tally(wanted, match->row, match->start);
+    m_status->setText(QStringLiteral("Match %1 of %2").arg(tally.before + 1).arg(tally.total));
+}
+
+void FindBar::showMatch(const TextMatch& match) {
+    showRow(match.row);
+    if (QLineEdit* edit = m_grid->editor()) {
+        edit->setSelection(static_cast<int>(match.start), static_cast<int>(match.length));
+    }
+    m_lastMatch = match;
+}
+
+void FindBar::showRow(int row) {
+    const QModelIndex text = m_model->index(row, ItemTableModel::TextColumn);
+    if (m_grid->currentIndex() != text) m_grid->setCurrentIndex(text);
+    // In the middle of the rows, well clear of the bar.
+    static_cast<QAbstractItemView*>(m_grid)->scrollTo(text, QAbstractItemView::PositionAtCenter);
+}
+
+QString FindBar::indexOf(int row) const {
+    const ItemRow& item = m_model->table().rows[static_cast<std::size_t>(row)];
+    return item.has(ItemRow::IndexCell) ? QString::number(item.index) : QString::number(row);
+}
+
+void FindBar::replaceOne() {
+    const std::optional<TextMatch> selected = selectedMatch();
+    if (!selected) {
+        find(true);  // first show what would be replaced
+        return;
+    }
+    const QString replacement = m_replaceField->text();
+    const std::optional<std::string> bytes = search().replaceOne(*selected, replacement);
+    if (!bytes) {
+        showNotice(
+            QStringLiteral("Not replaced: the code page %1 cannot hold the replacement "
+                           "in the text of index %2.")
+                .arg(QString::fromLatin1(m_model->codePage().name()), indexOf(selected->row)));
+        return;
+    }
+    m_model->replaceTexts({{selected->row, *bytes}});
+    m_lastMatch.reset();
+    if (QLineEdit* edit = m_grid->editor())
+        edit->setCursorPosition(static_cast<int>(selected->start + replacement.size()));
+    find(true);
+}
+
+void FindBar::replaceAll() {
+    const SearchQuery wanted = query();
+    if (wanted.needle.isEmpty()) {
+        showFind();
+        return;
+    }
+    TextSearch::Replacement result = search().replaceAll(wanted, m_replaceField->text());
+    const auto changedTexts = static_cast<qsizetype>(result.texts.size());
+    m_model->replaceTexts(std::move(result.texts));  // one undo step
+    m_lastMatch.reset();
+    m_status->setText(
+        QStringLiteral("Replaced %1 in %2 texts").arg(result.occurrences).arg(changedTexts));
+    if (result.refusedRows.empty()) return;
+
+    // Never skipped silently: name the texts that keep their old wording.
+    QStringList indexes;
+    for (const int row : result.refusedRows) {
+        if (indexes.size() == kListedIndexes) break;
+        indexes << indexOf(row);
+    }
+    const auto refused = static_cast<qsizetype>(result.refusedRows.size());
+    QString list = indexes.join(QStringLiteral(", "));
+    if (refused > kListedIndexes)
+        list += QStringLiteral(" and %1 more").arg(refused - kListedIndexes);
+    showNotice(QStringLiteral("Not replaced in %1 texts: the code page %2 cannot hold the "
+                              "replacement there. Indexes: %3.")
+                   .arg(refused)
+                   .arg(QString::fromLatin1(m_model->codePage().name()), list));
+}
+
+void FindBar::goToIndex() {
+    bool valid = false;
+    const int wanted = m_indexField->text().toInt(&valid);
+    if (!valid) return;
+    // Rows are listed by index, so the row is the index unless a command left gaps.
+    const auto& rows = m_model->table().rows;
+    int found = -1;
+    if (wanted >= 0 && static_cast<std::size_t>(wanted) < rows.size() &&
+        rows[static_cast<std::size_t>(wanted)].has(ItemRow::IndexCell) &&
+        rows[static_cast<std::size_t>(wanted)].index == wanted) {
+        found = wanted;
+    } else {
+        for (std::size_t r = 0; r < rows.size(); ++r) {
+            if (rows[r].has(ItemRow::IndexCell) && rows[r].index == wanted) {
+                found = static_cast<int>(r);
+                break;
+            }
+        }
+    }
+    if (found < 0) {
+        m_status->setText(QStringLiteral("No item with index %1").arg(wanted));
+        return;
+    }
+    m_status->clear();
+    showRow(found);
+    m_grid->setFocus(Qt::OtherFocusReason);  // ready to edit the text
+}
+
+}  // namespace zarn

@@ -1,0 +1,74 @@
+#pragma once
+
+#include <QString>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "CodePage.h"
+#include "ItemTable.h"
+
+namespace zarn {
+
+// What the user looks for in the item texts.
+struct SearchQuery {
+    QString needle;
+    Qt::CaseSensitivity caseSensitivity = Qt::CaseInsensitive;
+};
+
+// One occurrence of the needle: its row and where it lies in the row's text as the code page
+// shows it (in UTF-16 units of the decoded text).
+struct TextMatch {
+    int row = -1;
+    qsizetype start = 0;
+    qsizetype length = 0;
+
+    friend bool operator==(const TextMatch&, const TextMatch&) = default;
+};
+
+// Finds and replaces text among the item texts as the code page shows them. Each row is decoded
+// and searched as characters, so a needle never matches half of a double-byte character, and
+// case is folded on characters, never on bytes. Occurrences within a text do not overlap.
+class TextSearch {
+public:
+    TextSearch(const ItemTable& table, const CodePage& codePage)
+        : m_table(table), m_codePage(codePage) {}
+
+    // The first occurrence that begins at or after `from` in `row`, else in the rows after it,
+    // wrapping around to the first row and back to `row`.
+    std::optional<TextMatch> next(const SearchQuery& query, int row, qsizetype from) const;
+    // The last occurrence that ends at or before `before` in `row`, else in the rows before it,
+    // wrapping around to the last row and back to `row`.
+    std::optional<TextMatch> previous(const SearchQuery& query, int row, qsizetype before) const;
+
+    struct Tally {
+        qsizetype total = 0;   // occurrences in all texts
+        qsizetype before = 0;  // of which begin before the given place
+    };
+    Tally tally(const SearchQuery& query, int row, qsizetype start) const;
+
+    // Whether `match` is still an occurrence of the needle in the text as it now stands.
+    bool stillMatches(const SearchQuery& query, const TextMatch& match) const;
+
+    // The texts that replacing every occurrence gives. A row whose new text the code page cannot
+    // hold keeps its text and is listed in `refusedRows`.
+    struct Replacement {
+        std::vector<std::pair<int, std::string>> texts;  // row, new bytes
+        std::vector<int> refusedRows;
+        qsizetype occurrences = 0;  // replaced, in the rows of `texts`
+    };
+    Replacement replaceAll(const SearchQuery& query, const QString& replacement) const;
+    // The text of match.row with that one occurrence replaced, nullopt when the code page
+    // cannot hold it.
+    std::optional<std::string> replaceOne(const TextMatch& match, const QString& replacement) const;
+
+private:
+    QString textOf(int row) const;
+    int rowCount() const { return static_cast<int>(m_table.rows.size()); }
+
+    const ItemTable& m_table;
+    const CodePage& m_codePage;
+};
+
+}  // namespace zarn

@@ -1,0 +1,128 @@
+// The edit history: steps, coalesced typing, marks and originals.
+#include <gtest/gtest.h>
+
+#include "EditHistory.h"
+
+namespace zarn {
+namespace {
+
+ItemTable tableOf(std::initializer_list<const char*> texts) {
+    ItemTable table;
+    table.rows.clear();
+    for (const char* text : texts) table.rows.push_back(ItemRow{.text = text});
+    return table;
+}
+
+// Types `after` into `row` as the model does: the table changes, the history records it.
+void type(ItemTable& table, EditHistory& history, int row, const std::string& after) {
+    std::string& text = table.rows[static_cast<std::size_t>(row)].text;
+    history.recordTyping(row, text, after);
+    text = after;
+}
+
+std::vector<std::string> textsOf(const ItemTable& table) {
+    std::vector<std::string> texts;
+    for (const ItemRow& row : table.rows) texts.push_back(row.text);
+    return texts;
+}
+
+using Texts = std::vector<std::string>;
+
+TEST(EditHistory, TypingInOneVisitIsOneStepAndUndoGoesAcrossCells) {
+    ItemTable table = tableOf({"Hello", "World", "Quit"});
+    EditHistory history;
+    type(table, history, 0, "Hell");
+    type(table, history, 0, "Hel");
+    type(table, history, 0, "Help");
+    history.closeTyping();  // the user left the cell
+    type(table, history, 1, "Worlds");
+    history.closeTyping();
+    type(table, history, 1, "Worldss");  // a second visit of the same cell: a step of its own
+
+    EXPECT_EQ(history.undo(table), std::vector<int>{1});
+    EXPECT_EQ(textsOf(table), (Texts{"Help", "Worlds", "Quit"}));
+    EXPECT_EQ(history.undo(table), std::vector<int>{1});
+    EXPECT_EQ(history.undo(table), std::vector<int>{0});
+    EXPECT_EQ(textsOf(table), (Texts{"Hello", "World", "Quit"}));
+    EXPECT_FALSE(history.canUndo());
+    EXPECT_TRUE(history.undo(table).empty());
+
+    EXPECT_EQ(history.redo(table), std::vector<int>{0});
+    EXPECT_EQ(textsOf(table), (Texts{"Help", "World", "Quit"}));
+    // A new edit drops what could be redone.
+    type(table, history, 2, "Exit");
+    EXPECT_FALSE(history.canRedo());
+    EXPECT_TRUE(history.redo(table).empty());
+    EXPECT_EQ(textsOf(table), (Texts{"Help", "World", "Exit"}));
+}
+
+TEST(EditHistory, UndoAfterUndoInsideTheCellDoesNotRepeatTheTyping) {
+    ItemTable table = tableOf({"Hello", "World"});
+    EditHistory history;
+    type(table, history, 0, "Help");
+    history.closeTyping();
+    type(table, history, 1, "Word");
+    type(table, history, 1, "World");  // typed back to where the visit began: no step left
+    history.undo(table);
+    EXPECT_EQ(textsOf(table), (Texts{"Hello", "World"}));
+    EXPECT_FALSE(history.canUndo());
+}
+
+TEST(EditHistory, MarksFollowTheTextsNotTheSteps) {
+    ItemTable table = tableOf({"Hello", "World", "Quit"});
+    EditHistory history;
+    EXPECT_EQ(history.editedCount(), 0u);
+    EXPECT_EQ(history.originalText(0), nullptr);
+
+    type(table, history, 0, "Hi");
+    history.closeTyping();
+    type(table, history, 0, "Hey");
+    history.closeTyping();
+    type(table, history, 2, "Exit");
+    EXPECT_EQ(history.editedCount(), 2u);
+    ASSERT_NE(history.originalText(0), nullptr);
+    EXPECT_EQ(*history.originalText(0), "Hello");  // the text of the fresh start, not "Hi"
+    EXPECT_FALSE(history.isEdited(1));
+
+    // Back to the original by typing, or by undoing: no longer edited.
+    history.closeTyping();
+    type(table, history, 2, "Quit");
+    EXPECT_FALSE(history.isEdited(2));
+    history.undo(table);  // the typing back
+    EXPECT_TRUE(history.isEdited(2));
+    history.undo(table);  // "Exit"
+    history.undo(table);  // "Hey"
+    EXPECT_TRUE(history.isEdited(0));
+    history.undo(table);  // "Hi"
+    EXPECT_EQ(history.editedCount(), 0u);
+
+    history.redo(table);
+    EXPECT_EQ(*history.originalText(0), "Hello");
+    history.clear();  // a completed Save: the texts as they are become the originals
+    EXPECT_EQ(history.editedCount(), 0u);
+    EXPECT_FALSE(history.canUndo());
+    EXPECT_FALSE(history.canRedo());
+}
+
+TEST(EditHistory, StepOfManyRowsIsUndoneAndRedoneAtOnce) {
+    ItemTable table = tableOf({"red", "green", "red sun", "blue"});
+    EditHistory history;
+    type(table, history, 1, "greener");
+    table.rows[0].text = "RED";
+    table.rows[2].text = "RED sun";
+    history.recordStep({{2, "red sun", "RED sun"}, {0, "red", "RED"}, {3, "blue", "blue"}});
+    EXPECT_EQ(history.editedCount(), 3u);  // row 3 did not change
+
+    EXPECT_EQ(history.undo(table), (std::vector<int>{0, 2}));
+    EXPECT_EQ(textsOf(table), (Texts{"red", "greener", "red sun", "blue"}));
+    EXPECT_EQ(history.redo(table), (std::vector<int>{0, 2}));
+    EXPECT_EQ(textsOf(table), (Texts{"RED", "greener", "RED sun", "blue"}));
+
+    // Typing after a step never joins it.
+    type(table, history, 1, "green");
+    EXPECT_EQ(history.undo(table), std::vector<int>{1});
+    EXPECT_EQ(textsOf(table), (Texts{"RED", "greener", "RED sun", "blue"}));
+}
+
+}  // namespace
+}  // namespace zarn
