@@ -43,7 +43,7 @@ if [ "$what" = validate ]; then
 fi
 
 # The folder as the archive's README promises it.
-for file in ZarnResTextEdit restext desktop-entry; do
+for file in ZarnResTextEdit restext desktop-entry po-keep-moved; do
   [ -x "$dir/$file" ] || fail "$file is missing or not executable"
 done
 for file in palette.bin samples/gametext.res samples/gamepic.res LICENSE README.md \
