@@ -22,7 +22,10 @@ int main(int argc, char** argv) {
     form.show();
 
     int status = 1;
-    QTimer::singleShot(500, [&] {
+    // Everything below waits for what the window does, never for time: the script answers the
+    // dialogs as they come up, and the picture is taken once the events that the new current
+    // row posted (the editor, the scroll bars' layout) have been handled.
+    QTimer::singleShot(0, [&] {
         BoxSeen done;
         DialogScript script({DialogScript::chooseFile(container), DialogScript::readBox(&done)});
         form.btnOpenRes->click();
@@ -32,7 +35,8 @@ int main(int argc, char** argv) {
             return;
         }
         form.SG1->setCurrentIndex(form.itemModel()->index(7, zarn::ItemTableModel::TextColumn));
-        QTimer::singleShot(500, [&] {
+        QTimer::singleShot(0, [&] {
+            QCoreApplication::sendPostedEvents();
             status = form.grab().save(QString::fromLocal8Bit(argv[3])) ? 0 : 1;
             QApplication::exit(status);
         });

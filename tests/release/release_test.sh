@@ -5,7 +5,8 @@
 #           restext finds its palette, no library path points into the build tree, the desktop
 #           entry is registered and removed again; the .tar.gz archive holds the same folder.
 # validate: desktop-file-validate, appstreamcli and groff on the installed files (exit 77,
-#           skipped, when one of them is not installed; scripts/test installs them).
+#           skipped, when one of them is not installed, unless ZARN_REQUIRE_RELEASE_TOOLS is
+#           set, as scripts/test does).
 set -euo pipefail
 what=$1
 build=$(cd "$2" && pwd -P)
@@ -25,7 +26,11 @@ mv "$work/installed" "$dir"
 
 if [ "$what" = validate ]; then
   for tool in desktop-file-validate appstreamcli groff; do
-    command -v "$tool" >/dev/null || { echo "skipped: $tool is not installed"; exit 77; }
+    if ! command -v "$tool" >/dev/null; then
+      echo "$tool is not installed (scripts/install-deps test installs it)"
+      [ -n "${ZARN_REQUIRE_RELEASE_TOOLS:-}" ] && exit 1
+      exit 77
+    fi
   done
   desktop-file-validate "$dir/share/applications/$id.desktop"
   appstreamcli validate --no-net --pedantic "$dir/share/metainfo/$id.metainfo.xml"
@@ -38,7 +43,7 @@ if [ "$what" = validate ]; then
 fi
 
 # The folder as the archive's README promises it.
-for file in ZarnResTextEdit restext desktop-entry; do
+for file in ZarnResTextEdit restext desktop-entry po-keep-moved; do
   [ -x "$dir/$file" ] || fail "$file is missing or not executable"
 done
 for file in palette.bin samples/gametext.res samples/gamepic.res LICENSE README.md \
