@@ -94,8 +94,7 @@ std::string readFailure(const ContainerRows& rows, std::size_t unreadable) {
             why = item + " has the size " + grouped(row.size) +
                   ": its end entry lies before its start";
         } else {
-            why = item + " (bytes " + grouped(row.position) + " to " +
-                  grouped(std::int64_t{row.position} + row.size) +
+            why = item + " (" + grouped(row.size) + " bytes from byte " + grouped(row.position) +
                   ") runs past the end of the file (" + fileSize + ")";
         }
     }
