@@ -93,6 +93,7 @@ void writeAndReadBack(FuzzedDataProvider& data) {
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     std::cerr.rdbuf(nullptr);  // the reader's warnings about odd headers, millions of them
+    std::atexit([] { ::unlink(scratchFile().c_str()); });
     return 0;
 }
 
