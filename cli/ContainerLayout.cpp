@@ -4,9 +4,6 @@
 
 namespace zarn {
 
-namespace {
-
-// 2147483648 as "2,147,483,648": byte counts of this size are read more easily grouped.
 std::string grouped(std::int64_t value) {
     std::string digits = std::to_string(value);
     for (auto at = static_cast<std::ptrdiff_t>(digits.size()) - 3; at > (value < 0 ? 1 : 0);
@@ -15,8 +12,6 @@ std::string grouped(std::int64_t value) {
     }
     return digits;
 }
-
-}  // namespace
 
 std::optional<LayoutOverflow> layoutOverflow(std::int64_t dataStart,
                                              const std::vector<std::uint64_t>& textLengths) {

@@ -20,6 +20,9 @@ struct LayoutOverflow {
 std::optional<LayoutOverflow> layoutOverflow(std::int64_t dataStart,
                                              const std::vector<std::uint64_t>& textLengths);
 
+// 2147483648 as "2,147,483,648": byte counts of this size are read more easily grouped.
+std::string grouped(std::int64_t value);
+
 // The message for an overflow of the container written to outputPath.
 std::string layoutOverflowMessage(const std::string& outputPath, const LayoutOverflow& overflow);
 

@@ -1,6 +1,7 @@
 #include "CsvFile.h"
 
 #include <QStringDecoder>
+#include <utility>
 
 namespace zarn {
 
@@ -24,6 +25,12 @@ void appendField(std::string& out, std::string_view field) {
 }  // namespace
 
 std::string writeCsv(const std::vector<SourceEntry>& entries) {
+    std::string out = csvHeaderText();
+    for (const SourceEntry& entry : entries) appendCsvRecord(out, entry);
+    return out;
+}
+
+std::string csvHeaderText() {
     std::string out(kByteOrderMark);
     bool first = true;
     for (const char* column : kCsvColumns) {
@@ -32,16 +39,25 @@ std::string writeCsv(const std::vector<SourceEntry>& entries) {
         first = false;
     }
     out += "\r\n";
-    for (const SourceEntry& entry : entries) {
-        out += std::to_string(entry.index) + ',' + std::to_string(entry.offset) + ',' +
-               std::to_string(entry.position) + ',' + std::to_string(entry.size) + ',';
-        appendField(out, entry.text.toStdString());
-        out += ",\r\n";  // the translation, empty
-    }
     return out;
 }
 
-std::vector<CsvRecord> parseCsv(std::string_view text, const std::string& name, char separator) {
+void appendCsvRecord(std::string& out, SourceEntry entry) {
+    out += std::to_string(entry.index) + ',' + std::to_string(entry.offset) + ',' +
+           std::to_string(entry.position) + ',' + std::to_string(entry.size) + ',';
+    appendField(out, std::exchange(entry.text, QString()).toStdString());
+    out += ",\r\n";  // the translation, empty
+}
+
+namespace {
+
+// The records of text, field by field: onField(column, field) for each field as it ends, then
+// onRecord(line, emptyLine) where its record ends (emptyLine: a line with nothing on it, which
+// is no record); the scan ends early when onRecord returns false. Only the field in hand is held,
+// so memory stays with the caller's choice of what to keep, however many fields a record has.
+template <typename OnField, typename OnRecord>
+void scanCsv(std::string_view text, const std::string& name, char separator, OnField onField,
+             OnRecord onRecord) {
     if (text.substr(0, kByteOrderMark.size()) == kByteOrderMark) {
         text.remove_prefix(kByteOrderMark.size());
     }
@@ -54,20 +70,19 @@ std::vector<CsvRecord> parseCsv(std::string_view text, const std::string& name, 
         return std::size_t{0};
     };
 
-    std::vector<CsvRecord> records;
-    CsvRecord record;
-    std::vector<std::string> fields;
+    std::string field;
     long line = 1;
+    long recordLine = 1;
+    std::size_t column = 0;
     std::size_t i = 0;
     bool recordOpen = false;
     while (i < text.size() || recordOpen) {
         if (!recordOpen) {
-            record = CsvRecord{};
-            record.line = line;
-            fields.clear();
+            recordLine = line;
+            column = 0;
             recordOpen = true;
         }
-        std::string field;
+        field.clear();
         bool quoted = false;
         if (i < text.size() && text[i] == '"') {
             quoted = true;
@@ -102,7 +117,14 @@ std::vector<CsvRecord> parseCsv(std::string_view text, const std::string& name, 
                 field += text[i++];
             }
         }
-        fields.push_back(std::move(field));
+        // Every character kept: a U+FEFF at the start of a field too.
+        QStringDecoder decoder(
+            QStringConverter::Utf8,
+            QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom);
+        const QString decoded = decoder.decode(QByteArrayView(field));
+        if (decoder.hasError()) throw fail(recordLine, "the text is not valid UTF-8");
+        const bool emptyLine = column == 0 && field.empty() && !quoted;
+        onField(column++, decoded);
 
         if (i < text.size() && text[i] == separator) {
             ++i;
@@ -113,18 +135,24 @@ std::vector<CsvRecord> parseCsv(std::string_view text, const std::string& name, 
             ++line;
         }
         recordOpen = false;
-        const bool emptyLine = fields.size() == 1 && fields[0].empty() && !quoted;
-        if (emptyLine) continue;
-        for (const std::string& bytes : fields) {
-            // Every character kept: a U+FEFF at the start of a field too.
-            QStringDecoder decoder(
-                QStringConverter::Utf8,
-                QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom);
-            record.fields.push_back(decoder.decode(QByteArrayView(bytes)));
-            if (decoder.hasError()) throw fail(record.line, "the text is not valid UTF-8");
-        }
-        records.push_back(std::move(record));
+        if (!onRecord(recordLine, emptyLine)) return;
     }
+}
+
+}  // namespace
+
+std::vector<CsvRecord> parseCsv(std::string_view text, const std::string& name, char separator) {
+    std::vector<CsvRecord> records;
+    CsvRecord record;
+    scanCsv(
+        text, name, separator,
+        [&record](std::size_t, const QString& field) { record.fields.push_back(field); },
+        [&records, &record](long line, bool emptyLine) {
+            record.line = line;
+            if (!emptyLine) records.push_back(std::move(record));
+            record = CsvRecord{};
+            return true;
+        });
     return records;
 }
 
@@ -136,18 +164,6 @@ struct Columns {
     bool found() const { return index >= 0 && translation >= 0; }
 };
 
-Columns columnsNamedIn(const std::vector<QString>& names) {
-    Columns columns;
-    for (std::size_t column = 0; column < names.size(); ++column) {
-        const QString name = names[column].trimmed().toLower();
-        if (name == u"index" && columns.index < 0) columns.index = std::ptrdiff_t(column);
-        if (name == u"translation" && columns.translation < 0) {
-            columns.translation = std::ptrdiff_t(column);
-        }
-    }
-    return columns;
-}
-
 const char* separatorName(char separator) {
     return separator == ';' ? "\";\" (semicolon)" : separator == '\t' ? "a tab" : "\",\" (comma)";
 }
@@ -155,27 +171,47 @@ const char* separatorName(char separator) {
 }  // namespace
 
 char csvSeparatorOf(std::string_view text, const std::string& name) {
-    if (text.substr(0, kByteOrderMark.size()) == kByteOrderMark) {
-        text.remove_prefix(kByteOrderMark.size());
-    }
-    std::string_view header = text.substr(0, text.find('\n'));
-    if (header.ends_with('\r')) header.remove_suffix(1);
+    constexpr std::size_t kNamesShown = 8;
     std::vector<QString> namesFound;
-    char separatorFound = ',';
     std::size_t mostFields = 0;
+    char separatorFound = ',';
     for (const char separator : kCsvSeparators) {
-        std::vector<CsvRecord> records;
+        // The first record only, and of its names only the first few for the message.
+        Columns columns;
+        std::vector<QString> names;
+        std::size_t fields = 0;
+        bool complete = false;
         try {
-            records = parseCsv(header, name, separator);
+            scanCsv(
+                text, name, separator,
+                [&](std::size_t column, const QString& field) {
+                    const QString lower = field.trimmed().toLower();
+                    if (lower == u"index" && columns.index < 0)
+                        columns.index = std::ptrdiff_t(column);
+                    if (lower == u"translation" && columns.translation < 0) {
+                        columns.translation = std::ptrdiff_t(column);
+                    }
+                    if (names.size() <= kNamesShown) names.push_back(field.trimmed());
+                    ++fields;
+                },
+                [&](long, bool emptyLine) {
+                    if (emptyLine) {
+                        names.clear();
+                        fields = 0;
+                        return true;
+                    }
+                    complete = true;
+                    return false;
+                });
         } catch (const TranslationError&) {
-            continue;
+            if (!complete) continue;  // this separator cannot even read the first record
         }
-        if (records.empty()) break;
-        if (columnsNamedIn(records.front().fields).found()) return separator;
-        if (records.front().fields.size() > mostFields) {
-            mostFields = records.front().fields.size();
+        if (!complete) break;  // no record at all
+        if (columns.found()) return separator;
+        if (fields > mostFields) {
+            mostFields = fields;
             separatorFound = separator;
-            namesFound = records.front().fields;
+            namesFound = std::move(names);
         }
     }
     std::string message = name +
@@ -184,41 +220,59 @@ char csvSeparatorOf(std::string_view text, const std::string& name) {
     if (!namesFound.empty()) {
         message += std::string("; read with the separator ") + separatorName(separatorFound) +
                    ", it names ";
-        for (std::size_t i = 0; i < namesFound.size() && i < 8; ++i) {
+        for (std::size_t i = 0; i < namesFound.size() && i < kNamesShown; ++i) {
             message += (i > 0 ? ", \"" : "\"") + namesFound[i].toStdString() + "\"";
         }
-        if (namesFound.size() > 8) message += ", ...";
+        if (mostFields > kNamesShown) message += ", ...";
     }
     throw TranslationError(message);
 }
 
 std::vector<TranslationEntry> readCsv(const std::string& path) {
-    const std::string text = readWholeFile(path);
-    const std::vector<CsvRecord> records = parseCsv(text, path, csvSeparatorOf(text, path));
-    const Columns columns = records.empty() ? Columns{} : columnsNamedIn(records.front().fields);
-    const std::ptrdiff_t indexColumn = columns.index;
-    const std::ptrdiff_t translationColumn = columns.translation;
+    return readCsvText(readWholeFile(path), path);
+}
+
+std::vector<TranslationEntry> readCsvText(std::string_view text, const std::string& path) {
+    const char separator = csvSeparatorOf(text, path);
+    // Only the two columns read are kept, so that a record of many fields costs no more than
+    // its bytes.
+    Columns columns;
+    bool header = true;
+    std::vector<TranslationEntry> entries;
+    TranslationEntry entry;
+    bool anyField = false;
+    scanCsv(
+        text, path, separator,
+        [&](std::size_t column, const QString& field) {
+            if (header) {
+                const QString name = field.trimmed().toLower();
+                if (name == u"index" && columns.index < 0) columns.index = std::ptrdiff_t(column);
+                if (name == u"translation" && columns.translation < 0) {
+                    columns.translation = std::ptrdiff_t(column);
+                }
+                return;
+            }
+            anyField = anyField || !field.isEmpty();
+            if (std::ptrdiff_t(column) == columns.index) entry.key = field.trimmed();
+            if (std::ptrdiff_t(column) == columns.translation) entry.translation = field;
+        },
+        [&](long line, bool emptyLine) {
+            if (header) {
+                header = emptyLine;  // the first record names the columns
+                return true;
+            }
+            if (anyField && !emptyLine) {
+                entry.line = line;
+                entries.push_back(std::move(entry));
+            }
+            entry = TranslationEntry{};
+            anyField = false;
+            return true;
+        });
     if (!columns.found()) {
         throw TranslationError(path +
                                ":1: the first record must name the columns \"index\" "
                                "and \"translation\"");
-    }
-
-    std::vector<TranslationEntry> entries;
-    for (std::size_t r = 1; r < records.size(); ++r) {
-        const CsvRecord& record = records[r];
-        auto fieldAt = [&record](std::ptrdiff_t column) {
-            return std::size_t(column) < record.fields.size() ? record.fields[std::size_t(column)]
-                                                              : QString();
-        };
-        bool allEmpty = true;
-        for (const QString& field : record.fields) allEmpty = allEmpty && field.isEmpty();
-        if (allEmpty) continue;
-        TranslationEntry entry;
-        entry.key = fieldAt(indexColumn).trimmed();
-        entry.translation = fieldAt(translationColumn);
-        entry.line = record.line;
-        entries.push_back(std::move(entry));
     }
     return entries;
 }

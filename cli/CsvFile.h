@@ -16,6 +16,10 @@ inline constexpr const char* kCsvColumns[] = {"index", "offset", "position",
 // UTF-8 with a byte order mark (spreadsheets take the file for UTF-8 then), records ended by
 // CRLF, fields quoted when they hold a comma, a quote or a line break (RFC 4180).
 std::string writeCsv(const std::vector<SourceEntry>& entries);
+// The same in parts, for writing record by record: the byte order mark and the column names,
+// then each entry's record.
+std::string csvHeaderText();
+void appendCsvRecord(std::string& out, SourceEntry entry);
 
 struct CsvRecord {
     std::vector<QString> fields;
@@ -43,5 +47,7 @@ char csvSeparatorOf(std::string_view text, const std::string& name);
 // Translation entries from a CSV file whose first record names the columns, its fields
 // separated by commas, semicolons or tabs (see csvSeparatorOf).
 std::vector<TranslationEntry> readCsv(const std::string& path);
+// The same for the file's text, read under the name path.
+std::vector<TranslationEntry> readCsvText(std::string_view text, const std::string& path);
 
 }  // namespace zarn

@@ -9,6 +9,7 @@
 #include <iostream>
 #include <memory>
 #include <type_traits>
+#include <utility>
 
 namespace zarn {
 
@@ -116,13 +117,13 @@ std::string poHeaderText(const PoHeader& header) {
     return out;
 }
 
-void appendPoEntry(std::string& out, const SourceEntry& entry) {
+void appendPoEntry(std::string& out, SourceEntry entry) {
     out += "\n#. Offset " + std::to_string(entry.offset) + ", Position " +
            std::to_string(entry.position) + ", Size " + std::to_string(entry.size) + "\n";
     appendKeyword(out, "msgctxt", std::to_string(entry.index));
-    QString text = entry.text;
-    text.replace(QChar(kPoReservedChar), QChar(kPoReservedCharStandIn));
-    appendKeyword(out, "msgid", text.toStdString());
+    entry.text.replace(QChar(kPoReservedChar), QChar(kPoReservedCharStandIn));
+    const std::string text = std::exchange(entry.text, QString()).toStdString();
+    appendKeyword(out, "msgid", text);
     out += "msgstr \"\"\n";
 }
 

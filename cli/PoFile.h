@@ -26,7 +26,7 @@ inline constexpr char16_t kPoReservedCharStandIn = u'\uF704';
 std::string writePo(const std::vector<SourceEntry>& entries, const PoHeader& header);
 // The same in parts, for writing entry by entry: the header, then each entry.
 std::string poHeaderText(const PoHeader& header);
-void appendPoEntry(std::string& out, const SourceEntry& entry);
+void appendPoEntry(std::string& out, SourceEntry entry);
 
 // Reads a PO file with libgettextpo. Skips the header and obsolete entries. Throws
 // TranslationError listing every syntax error, an entry without msgctxt, a plural entry, a

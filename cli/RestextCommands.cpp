@@ -5,6 +5,7 @@
 
 #include "Commands.h"
 #include "ContainerLayout.h"
+#include "ContainerRows.h"
 #include "CsvFile.h"
 #include "PoFile.h"
 #include "ReplacingOutput.h"
@@ -21,42 +22,6 @@ void requireTextContainer(const std::string& containerPath) {
             "not a text container (its file name does not contain \"text\"); restext exports "
             "and imports the texts of text containers only");
     }
-}
-
-// One line per item, and nothing a terminal would act on: a text from a container may hold
-// escape sequences. Backslash, tab, line feed and carriage return get C escapes, the other
-// control characters (C0, DEL, C1) \xHH or \u00HH.
-std::string escapedForListing(const QString& text) {
-    QString out;
-    out.reserve(text.size());
-    for (const QChar c : text) {
-        const char16_t code = c.unicode();
-        switch (code) {
-            case u'\\':
-                out += u"\\\\";
-                break;
-            case u'\t':
-                out += u"\\t";
-                break;
-            case u'\n':
-                out += u"\\n";
-                break;
-            case u'\r':
-                out += u"\\r";
-                break;
-            default:
-                if (code < 0x20 || code == 0x7F) {
-                    out += QStringLiteral("\\x") +
-                           QString::number(code, 16).toUpper().rightJustified(2, u'0');
-                } else if (code >= 0x80 && code <= 0x9F) {
-                    out += QStringLiteral("\\u") +
-                           QString::number(code, 16).toUpper().rightJustified(4, u'0');
-                } else {
-                    out += c;
-                }
-        }
-    }
-    return out.toStdString();
 }
 
 std::string cell(const ItemRow& row, ItemRow::Cell which, std::int32_t value) {
@@ -109,60 +74,154 @@ std::string poDate(const QDateTime& time) {
     return (time.toString(u"yyyy-MM-dd HH:mm") + zone).toStdString();
 }
 
+// The library's "Stream read error", and what restext can tell about where and why.
+std::string readFailure(const ContainerRows& rows, std::size_t unreadable) {
+    const std::string fileSize = grouped(rows.fileSize()) + " bytes";
+    std::string why;
+    if (!rows.complete()) {
+        why = rows.fileSize() < kHeaderFieldsSize
+                  ? "the file (" + fileSize + ") ends inside the 10-byte header"
+                  : "the offset table that the data start " + grouped(rows.dataStart()) +
+                        " implies runs past the end of the file (" + fileSize + ")";
+    } else {
+        const ItemRow row = rows.row(unreadable);
+        const std::string item = "item " + std::to_string(row.index);
+        if (row.position < 0) {
+            why = item + " starts at byte " + grouped(row.position) +
+                  ", before the start of the file (a position beyond 2,147,483,647 wraps "
+                  "around: the container's signed 32-bit offsets cannot address it)";
+        } else if (row.size < 0) {
+            why = item + " has the size " + grouped(row.size) +
+                  ": its end entry lies before its start";
+        } else {
+            why = item + " (" + grouped(row.size) + " bytes from byte " + grouped(row.position) +
+                  ") runs past the end of the file (" + fileSize + ")";
+        }
+    }
+    return std::string(kStreamReadError) + ": " + why;
+}
+
+// Written in pieces of about this size: a large container needs no second copy of itself.
+constexpr std::size_t kWriteChunk = std::size_t{1} << 20;
+// Texts are listed in pieces of this many bytes.
+constexpr std::size_t kListPiece = std::size_t{1} << 16;
+
 }  // namespace
+
+std::string escapedForListing(const QString& text) {
+    QString out;
+    out.reserve(text.size());
+    for (const QChar c : text) {
+        const char16_t code = c.unicode();
+        switch (code) {
+            case u'\\':
+                out += u"\\\\";
+                break;
+            case u'\t':
+                out += u"\\t";
+                break;
+            case u'\n':
+                out += u"\\n";
+                break;
+            case u'\r':
+                out += u"\\r";
+                break;
+            default:
+                if (code < 0x20 || code == 0x7F) {
+                    out += QStringLiteral("\\x") +
+                           QString::number(code, 16).toUpper().rightJustified(2, u'0');
+                } else if (code >= 0x80 && code <= 0x9F) {
+                    out += QStringLiteral("\\u") +
+                           QString::number(code, 16).toUpper().rightJustified(4, u'0');
+                } else {
+                    out += c;
+                }
+        }
+    }
+    return out.toStdString();
+}
 
 void listContainer(const std::string& containerPath, const CodePage& codePage, std::ostream& out,
                    FileSystem& fs) {
     const auto source = fs.openRead(containerPath);
-    ItemTable table;
-    std::string trace;
-    auto printRows = [&] {
-        out << "Index\tOffset\tPosition\tSize\tText\n";
-        for (const ItemRow& row : table.rows) {
-            out << cell(row, ItemRow::IndexCell, row.index) << '\t'
-                << cell(row, ItemRow::OffsetCell, row.offset) << '\t'
-                << cell(row, ItemRow::PositionCell, row.position) << '\t'
-                << cell(row, ItemRow::SizeCell, row.size) << '\t'
-                << escapedForListing(codePage.decode(row.text)) << '\n';
+    const ContainerKind kind = kindOfFileName(containerPath);
+    ContainerRows rows(*source, kind);
+    out << "Index\tOffset\tPosition\tSize\tText\n";
+    // As the Open leaves the table when it fails: every row listed, the texts filled up to the
+    // first item it cannot read.
+    const std::size_t unreadable = rows.firstUnreadableFrom(0);
+    std::string carried;  // a byte that may begin a two-byte character of the next piece
+    for (std::size_t r = 0; r < rows.count(); ++r) {
+        const ItemRow row = rows.row(r);
+        out << cell(row, ItemRow::IndexCell, row.index) << '\t'
+            << cell(row, ItemRow::OffsetCell, row.offset) << '\t'
+            << cell(row, ItemRow::PositionCell, row.position) << '\t'
+            << cell(row, ItemRow::SizeCell, row.size) << '\t';
+        if (kind == ContainerKind::Text && r < unreadable && rows.complete()) {
+            // In pieces, so that a text of a gigabyte needs no more than a few of them.
+            carried.clear();
+            rows.readText(row, kListPiece, [&](std::string_view bytes, bool last) {
+                std::string piece = carried + std::string(bytes);
+                QString text = codePage.decode(piece);
+                carried.clear();
+                // A lone byte at the end may be the first of two; it goes with the next piece.
+                const auto lastByte = piece.empty() ? 0 : static_cast<unsigned char>(piece.back());
+                if (!last && !text.isEmpty() &&
+                    text.back() == QChar(char16_t(CodePage::kUndefinedByteBase + lastByte))) {
+                    text.chop(1);
+                    carried = piece.substr(piece.size() - 1);
+                }
+                out << escapedForListing(text);
+            });
         }
-    };
-    table.rows.clear();
-    try {
-        readContainer(*source, kindOfFileName(containerPath), table, trace);
-    } catch (const ResError&) {
-        printRows();
-        throw;
+        out << '\n';
     }
-    printRows();
+    if (!rows.complete() || unreadable < rows.count()) {
+        throw ResError(readFailure(rows, unreadable));
+    }
 }
 
 void exportTranslations(const std::string& containerPath, const std::string& outputPath,
                         TranslationFormat format, const CodePage& codePage, FileSystem& fs) {
     requireTextContainer(containerPath);
     const auto source = fs.openRead(containerPath);
-    ItemTable table;
-    table.rows.clear();
-    std::string trace;
-    readContainer(*source, ContainerKind::Text, table, trace);
-
-    std::vector<SourceEntry> entries;
-    entries.reserve(table.rows.size());
-    for (const ItemRow& row : table.rows) {
-        entries.push_back(
-            {row.index, row.offset, row.position, row.size, codePage.decode(row.text)});
+    ContainerRows rows(*source, ContainerKind::Text);
+    const std::size_t unreadable = rows.firstUnreadableFrom(0);
+    if (!rows.complete() || unreadable < rows.count()) {
+        throw ResError(readFailure(rows, unreadable));
     }
+
+    // Entry by entry: only one text is in memory at a time, and each is let go as soon as the
+    // next form of it is made.
+    ReplacingOutput output(outputPath, {source.get()}, fs);
     std::string content;
     if (format == TranslationFormat::Csv) {
-        content = writeCsv(entries);
+        content = csvHeaderText();
     } else {
         PoHeader header;
         header.containerName = std::string(fileNameOf(containerPath));
         header.codePage = codePage.name().toStdString();
         header.creationDate = poDate(QDateTime::currentDateTime());
         header.templateFile = format == TranslationFormat::Pot;
-        content = writePo(entries, header);
+        content = poHeaderText(header);
     }
-    ReplacingOutput output(outputPath, {source.get()}, fs);
+    for (std::size_t r = 0; r < rows.count(); ++r) {
+        const ItemRow row = rows.row(r);
+        SourceEntry entry{row.index, row.offset, row.position, row.size, {}};
+        {
+            const std::string bytes = rows.text(row);
+            entry.text = codePage.decode(bytes);
+        }
+        if (format == TranslationFormat::Csv) {
+            appendCsvRecord(content, std::move(entry));
+        } else {
+            appendPoEntry(content, std::move(entry));
+        }
+        if (content.size() >= kWriteChunk) {
+            output.file().write(content.data(), content.size());
+            content.clear();
+        }
+    }
     output.file().write(content.data(), content.size());
     output.commit();
 }

@@ -1,5 +1,7 @@
 #include "Translation.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -39,6 +41,11 @@ std::string readWholeFile(const std::string& path) {
                                                             &std::fclose);
     if (!file) throw failure();
     std::string content;
+    // Room for the whole file up front: grown by doubling, the string could take twice its size.
+    struct stat info {};
+    if (::fstat(::fileno(file.get()), &info) == 0 && info.st_size > 0) {
+        content.reserve(static_cast<std::size_t>(info.st_size));
+    }
     char buffer[65536];
     while (const std::size_t count = std::fread(buffer, 1, sizeof buffer, file.get())) {
         content.append(buffer, count);

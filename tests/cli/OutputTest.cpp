@@ -5,10 +5,15 @@
 
 #include <csignal>
 #include <filesystem>
+#include <random>
+#include <sstream>
 
+#include "CodePage.h"
+#include "Commands.h"
 #include "ContainerLayout.h"
 #include "FaultyFileSystem.h"
 #include "ReplacingOutput.h"
+#include "RestextCommands.h"
 #include "TestSupport.h"
 
 namespace zarn {
@@ -17,6 +22,21 @@ namespace {
 using test::readFile;
 using test::TempDir;
 using test::writeFile;
+
+// A well-formed text container: data start 10 + 4N, every text followed by its zero byte.
+std::string containerBytesOf(const std::vector<std::string>& texts) {
+    const auto count = static_cast<std::int32_t>(texts.size());
+    std::string out = {'\x07', '\x00'};
+    appendI32(out, kHeaderFieldsSize + 4 * count);
+    appendI32(out, 0);
+    std::int32_t end = 0;
+    for (const std::string& text : texts) {
+        end += static_cast<std::int32_t>(text.size() + 1);
+        appendI32(out, end);
+    }
+    for (const std::string& text : texts) out += text + '\0';
+    return out;
+}
 
 std::vector<std::string> namesIn(const std::filesystem::path& folder) {
     std::vector<std::string> names;
@@ -159,6 +179,70 @@ TEST(ContainerLayout, ItemsBeyondSignedOffsetsAreFound) {
               "Cannot write \"mod/gametext.res\": item 3 would start at byte 2,252,341,274, "
               "beyond byte 2,147,483,647, the last that a container's signed 32-bit offsets can "
               "address; nothing written");
+}
+
+// The listing reads the file item by item; it must show what the window's Open lists, for
+// well-formed and broken containers alike, and texts long enough to be decoded in pieces.
+TEST(ListContainer, ShowsWhatTheOpenListsWithoutTheWholeFileInMemory) {
+    std::mt19937 random(20261215);
+    auto bytes = [&random](std::size_t count) {
+        std::string out(count, '\0');
+        for (char& c : out) c = static_cast<char>(random() % 256);
+        return out;
+    };
+    std::vector<std::string> containers = {"", "\x01", "\x01\x00\x0E\x00",
+                                           "\x01\x00\x0E\x00\x00\x00\x00",
+                                           containerBytesOf({"abc", "de"}).substr(0, 15)};
+    for (int i = 0; i < 30; ++i) {
+        std::vector<std::string> texts(random() % 6);
+        for (std::string& text : texts)
+            text = bytes(random() % 3 == 0 ? 70000 + random() % 70000 : random() % 40);
+        std::string container = containerBytesOf(texts);
+        if (i % 3 == 1 && container.size() > 14) container.resize(container.size() - random() % 20);
+        if (i % 5 == 2 && container.size() > 14)
+            container[14 + random() % 4] = static_cast<char>(random());
+        containers.push_back(container);
+    }
+    TempDir dir;
+    for (const char* pageName : {"windows-1252", "windows-932"}) {
+        const CodePage page = *CodePage::byName(pageName);
+        for (std::size_t c = 0; c < containers.size(); ++c) {
+            SCOPED_TRACE(std::string(pageName) + " container " + std::to_string(c));
+            const std::string path = dir / "gametext.res";
+            writeFile(path, containers[c]);
+            std::ostringstream listed;
+            std::string failure;
+            try {
+                listContainer(path, page, listed);
+            } catch (const ResError& error) {
+                failure = error.what();
+            }
+            ItemTable table;
+            table.rows.clear();
+            std::string trace;
+            std::string expectedFailure;
+            try {
+                readContainer(*systemFileSystem().openRead(path), ContainerKind::Text, table,
+                              trace);
+            } catch (const ResError& error) {
+                expectedFailure = error.what();
+            }
+            std::string expected = "Index\tOffset\tPosition\tSize\tText\n";
+            auto cell = [](const ItemRow& row, ItemRow::Cell which, std::int32_t value) {
+                return row.has(which) ? std::to_string(value) : std::string();
+            };
+            for (const ItemRow& row : table.rows) {
+                expected += cell(row, ItemRow::IndexCell, row.index) + '\t' +
+                            cell(row, ItemRow::OffsetCell, row.offset) + '\t' +
+                            cell(row, ItemRow::PositionCell, row.position) + '\t' +
+                            cell(row, ItemRow::SizeCell, row.size) + '\t' +
+                            escapedForListing(page.decode(row.text)) + '\n';
+            }
+            EXPECT_EQ(listed.str(), expected);
+            EXPECT_EQ(failure.substr(0, expectedFailure.size()), expectedFailure);
+            EXPECT_EQ(failure.empty(), expectedFailure.empty());
+        }
+    }
 }
 
 }  // namespace

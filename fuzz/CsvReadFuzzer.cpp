@@ -1,0 +1,64 @@
+// restext's CSV reader on arbitrary bytes, and the CSV writer's texts read back.
+#include <fuzzer/FuzzedDataProvider.h>
+
+#include "CodePage.h"
+#include "CsvFile.h"
+#include "FuzzChecks.h"
+
+namespace {
+
+using namespace zarn;
+
+// Any bytes as a translation file: read or refused with a located message, never anything else.
+void readAnything(std::string_view text) {
+    try {
+        const std::vector<TranslationEntry> entries = readCsvText(text, "fuzz.csv");
+        long line = 0;
+        for (const TranslationEntry& entry : entries) {
+            FUZZ_CHECK(entry.line > line);  // records in file order, each on its own line
+            line = entry.line;
+        }
+    } catch (const TranslationError& error) {
+        FUZZ_CHECK(std::string_view(error.what()).starts_with("fuzz.csv:"));
+    }
+}
+
+// Texts decoded from any bytes in a code page, written as restext exports them: the records
+// read back hold the same indexes and texts, and the file's separator is the comma.
+void writeAndReadBack(FuzzedDataProvider& data) {
+    static const CodePage pages[] = {*CodePage::byName("windows-1252"),
+                                     *CodePage::byName("windows-1251"),
+                                     *CodePage::byName("windows-932")};
+    const CodePage& page = pages[data.ConsumeIntegralInRange<std::size_t>(0, 2)];
+    std::vector<SourceEntry> entries;
+    while (data.remaining_bytes() > 0 && entries.size() < 64) {
+        SourceEntry entry;
+        entry.index = static_cast<std::int32_t>(entries.size());
+        entry.offset = data.ConsumeIntegral<std::int32_t>();
+        entry.text = page.decode(data.ConsumeRandomLengthString(4096));
+        entries.push_back(std::move(entry));
+    }
+    const std::string file = writeCsv(entries);
+    FUZZ_CHECK(csvSeparatorOf(file, "written.csv") == ',');
+    const std::vector<CsvRecord> records = parseCsv(file, "written.csv");
+    FUZZ_CHECK(records.size() == entries.size() + 1);
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        const std::vector<QString>& fields = records[i + 1].fields;
+        FUZZ_CHECK(fields.size() == 6);
+        FUZZ_CHECK(fields[0] == QString::number(entries[i].index));
+        FUZZ_CHECK(fields[1] == QString::number(entries[i].offset));
+        FUZZ_CHECK(fields[4] == entries[i].text);
+        FUZZ_CHECK(fields[5].isEmpty());
+        std::string bytes;
+        FUZZ_CHECK(page.encode(fields[4], bytes));  // and so back to the container's bytes
+    }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    readAnything({reinterpret_cast<const char*>(data), size});
+    FuzzedDataProvider provider(data, size);
+    writeAndReadBack(provider);
+    return 0;
+}
