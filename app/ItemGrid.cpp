@@ -4,6 +4,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPainter>
 #include <QScrollBar>
 #include <QTextLayout>
@@ -75,6 +76,7 @@ ItemGrid::ItemGrid(QWidget* parent) : QTableView(parent), m_fixedColumns(new QTa
     useFixedRows(verticalHeader());
     useHeaderRow(horizontalHeader());
     setItemDelegateForColumn(ItemTableModel::TextColumn, new TextCellDelegate(this));
+    buildContextMenu();
 
     // The fixed columns: a second view of the same model lying over the left of this one,
     // never scrolled sideways, drawn in the button-face colour and taking neither focus nor
@@ -136,6 +138,17 @@ void ItemGrid::setItemModel(ItemTableModel* model) {
     });
     selectTextCell(0);
     placeFixedColumns();
+}
+
+void ItemGrid::buildContextMenu() {
+    m_contextMenu = new QMenu(this);
+    m_contextMenu->setObjectName(QStringLiteral("SG1Menu"));
+}
+
+void ItemGrid::contextMenuEvent(QContextMenuEvent* event) {
+    if (m_contextMenu->isEmpty()) return;
+    m_contextMenu->popup(event->globalPos());
+    event->accept();
 }
 
 void ItemGrid::fitNumberColumns() {
@@ -349,6 +362,18 @@ QWidget* TextCellDelegate::createEditor(QWidget* parent, const QStyleOptionViewI
     // sees the text as typed.
     connect(edit, &QLineEdit::textEdited, this,
             [this, edit] { Q_EMIT const_cast<TextCellDelegate*>(this)->commitData(edit); });
+    // The editor's own commands, then the table's.
+    edit->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(edit, &QWidget::customContextMenuRequested, edit, [grid = m_grid, edit](QPoint at) {
+        QMenu* menu = edit->createStandardContextMenu();
+        menu->setObjectName(QStringLiteral("SG1EditorMenu"));
+        menu->setAttribute(Qt::WA_DeleteOnClose);
+        if (!grid->contextMenu()->isEmpty()) {
+            menu->addSeparator();
+            menu->addActions(grid->contextMenu()->actions());
+        }
+        menu->popup(edit->mapToGlobal(at));
+    });
     return edit;
 }
 

@@ -7,12 +7,14 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QShortcut>
 #include <QTabWidget>
 
 #include "Anchors.h"
+#include "CodePageMenu.h"
 #include "ItemGrid.h"
 #include "ItemTableModel.h"
 #include "LogMemo.h"
@@ -104,12 +106,22 @@ TForm1::TForm1(const QString& programFolder, const QString& versionFile,
     btnSaveRes = makeButton("btnSaveRes", "Save RES", this);
     btnSaveRes->setEnabled(false);
     btnAbout = makeButton("btnAbout", "About", this);
+    btnCodePage = makeButton("btnCodePage", "", this);
+    btnCodePage->setFocusPolicy(Qt::NoFocus);  // the design's tab order stays as it is
+    btnCodePage->setToolTip(QStringLiteral("The code page in which the texts are shown"));
+    btnCodePage->setText(QString::fromLatin1(m_codePage.name()));
+    QMenu* codePages = zarn::makeCodePageMenu(this, m_codePage.name(), [this](const QByteArray& name) {
+        chooseCodePage(name);
+    });
+    btnCodePage->setMenu(codePages);
+    SG1->contextMenu()->addMenu(codePages);
 
     auto* formAnchors = new Anchors(this, kClientSize);
     formAnchors->add(btnOpenRes, {2, 2, 75, 25}, Anchors::Left | Anchors::Top);
     formAnchors->add(PageControl1, {0, 30, 791, 455}, Anchors::All);
     formAnchors->add(btnSaveRes, {108, 2, 75, 25}, Anchors::Left | Anchors::Top);
     formAnchors->add(btnAbout, {714, 2, 75, 25}, Anchors::Top | Anchors::Right);
+    formAnchors->add(btnCodePage, {190, 2, 130, 25}, Anchors::Left | Anchors::Top);
     (new Anchors(TabSheet1, kPageSize))
         ->add(Memo1, {2, 2, 209, 423}, Anchors::Left | Anchors::Top | Anchors::Bottom);
     (new Anchors(TabSheet2, kPageSize))->add(SG1, {2, 2, 781, 423}, Anchors::All);
@@ -156,6 +168,14 @@ TForm1::~TForm1() {
 
 void TForm1::FormCreate() {
     setWindowTitle(windowTitle() + QStringLiteral(" v.") + GetVersionText());
+}
+
+void TForm1::chooseCodePage(const QByteArray& name) {
+    const auto page = zarn::CodePage::byName(name);
+    if (!page) return;
+    m_codePage = *page;
+    btnCodePage->setText(QString::fromLatin1(m_codePage.name()));
+    m_model->cellsRewritten();  // the editor shows the text anew and stores nothing
 }
 
 void TForm1::FormDestroy() { SourceStream.reset(); }

@@ -3,6 +3,7 @@
 #include <QFontMetrics>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QTabBar>
 #include <QTabWidget>
@@ -331,6 +332,85 @@ private Q_SLOTS:
         const QString firstLine = about.text.section(u'\n', 0, 0);
         QVERIFY(firstLine.contains(QStringLiteral("Orsk Zarn")));
         QVERIFY(firstLine.contains(QStringLiteral("https://orskzarn.example/")));
+    }
+
+    // The code page starts as the locale's Windows page and is switched from the table's
+    // context menu, or the editor's, or the button that shows it: the texts are shown anew,
+    // no byte changes, and typing takes the characters of the page in force.
+    void codePageChosenInTheWindow() {
+        Folders folders;
+        auto form = makeForm(folders);
+        QCOMPARE(form->codePage().name(), zarn::CodePage::localeDefaultName());
+        QCOMPARE(form->btnCodePage->text(), QString::fromLatin1(form->codePage().name()));
+        QCOMPARE(form->btnCodePage->geometry().left(), 190);
+        QVERIFY(form->btnCodePage->geometry().right() < form->btnAbout->geometry().left());
+        QCOMPARE(form->btnCodePage->focusPolicy(), Qt::NoFocus);  // the tab order stays
+
+        const QByteArray russian("\xcf\xf0\xe8\xe2\xe5\xf2");  // "Привет" in windows-1251
+        const QByteArray japanese("\x82\xa0\x0a\x82\xa2");      // "あ\nい" in windows-932
+        QVERIFY(openTexts(*form, folders, {russian, japanese, "Gold"}));
+        form->chooseCodePage("windows-1252");
+        QCOMPARE(cell(*form, 0, 4), u"\u00cf\u00f0\u00e8\u00e2\u00e5\u00f2"_qs);
+
+        // The table's context menu holds the code pages; the one in force is checked.
+        QMenu* menu = form->SG1->contextMenu();
+        auto* pages = form->findChild<QMenu*>(QStringLiteral("CodePageMenu"));
+        QVERIFY(pages);
+        QVERIFY(menu->actions().contains(pages->menuAction()));
+        QCOMPARE(form->btnCodePage->menu(), pages);
+        QCOMPARE(pages->actions().size(), kWindowsPages.size());
+        for (const QByteArray& page : kWindowsPages)
+            QVERIFY2(pages->findChild<QAction*>(QString::fromLatin1(page)), page.constData());
+        QVERIFY(pages->findChild<QAction*>(QStringLiteral("windows-1252"))->isChecked());
+
+        // A right click on a text cell pops the menu up.
+        const QRect third = form->SG1->visualRect(form->itemModel()->index(2, 4));
+        QContextMenuEvent click(QContextMenuEvent::Mouse, third.center(),
+                                form->SG1->viewport()->mapToGlobal(third.center()));
+        QApplication::sendEvent(form->SG1->viewport(), &click);
+        QTRY_COMPARE_WITH_TIMEOUT(QApplication::activePopupWidget(), menu, kWait);
+        menu->close();
+
+        form->SG1->setCurrentIndex(form->itemModel()->index(0, 4));
+        pages->findChild<QAction*>(QStringLiteral("windows-1251"))->trigger();
+        QCOMPARE(form->codePage().name(), QByteArray("windows-1251"));
+        QCOMPARE(form->btnCodePage->text(), QStringLiteral("windows-1251"));
+        QCOMPARE(cell(*form, 0, 4), u"\u041f\u0440\u0438\u0432\u0435\u0442"_qs);
+        QCOMPARE(form->SG1->editor()->text(), cell(*form, 0, 4));  // the open editor too
+        QCOMPARE(rowBytes(*form, 0), russian);
+
+        pages->findChild<QAction*>(QStringLiteral("windows-932"))->trigger();
+        QCOMPARE(cell(*form, 1, 4), u"\u3042\u21B5\u3044"_qs);
+        QCOMPARE(rowBytes(*form, 1), japanese);
+
+        // Typing goes by the page in force: a kana is taken, and stored in its two bytes.
+        form->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(form.get()));
+        form->SG1->setCurrentIndex(form->itemModel()->index(2, 4));
+        QLineEdit* editor = form->SG1->editor();
+        QTRY_VERIFY_WITH_TIMEOUT(editor && editor->hasFocus(), kWait);
+        editor->end(false);
+        QKeyEvent kana(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, u"\u3046"_qs);
+        QApplication::sendEvent(editor, &kana);
+        QCOMPARE(rowBytes(*form, 2), QByteArray("Gold\x82\xa4"));
+
+        // The editor's own menu offers the code pages below its editing commands.
+        QContextMenuEvent editorClick(QContextMenuEvent::Mouse, QPoint(5, 5),
+                                      editor->mapToGlobal(QPoint(5, 5)));
+        QApplication::sendEvent(editor, &editorClick);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            qobject_cast<QMenu*>(QApplication::activePopupWidget()) &&
+                QApplication::activePopupWidget()->objectName() == QStringLiteral("SG1EditorMenu"),
+            kWait);
+        auto* editorMenu = static_cast<QMenu*>(QApplication::activePopupWidget());
+        QVERIFY(editorMenu->actions().contains(pages->menuAction()));
+        editorMenu->close();
+
+        // What is saved are the bytes, whatever page showed them.
+        BoxSeen ready;
+        CLICK_AND_ANSWER(form->btnSaveRes, DialogScript::readBox(&ready));
+        QCOMPARE(readFile(folders.exportFolder + QStringLiteral("/gametext.res")),
+                 textContainerOf({russian, japanese, "Gold\x82\xa4"}) + '\0');
     }
 };
 
