@@ -15,6 +15,7 @@
 
 #include "Anchors.h"
 #include "CodePageMenu.h"
+#include "CommandProgress.h"
 #include "ItemGrid.h"
 #include "ItemTableModel.h"
 #include "LogMemo.h"
@@ -218,22 +219,28 @@ void TForm1::btnOpenResClick() {
             zarn::showNotice(QStringLiteral("Failed to find a res file"));
             return;
         }
-        // The command may change the number of rows: the views let go of every row until it
-        // has ended, however it ends.
-        m_model->beginCommand();
-        try {
-            zarn::openContainer(localPath(m_lastFileName), m_folders, m_table, m_trace,
-                                SourceStream, m_fileSystem);
-        } catch (...) {
+        {
+            zarn::CommandProgress progress(
+                this, m_fileSystem, zarn::CommandProgress::Steps::CreatedFiles,
+                QStringLiteral("Opening ") + QFileInfo(m_lastFileName).fileName(),
+                [this] { return static_cast<qint64>(m_table.rows.size()); });
+            // The command may change the number of rows: the views let go of every row until
+            // it has ended, however it ends.
+            m_model->beginCommand();
+            try {
+                zarn::openContainer(localPath(m_lastFileName), m_folders, m_table, m_trace,
+                                    SourceStream, progress.fileSystem());
+            } catch (...) {
+                m_model->endCommand();
+                Memo1->traceChanged();
+                // The table may now mix rows of two containers: saving them would write a
+                // corrupt container.
+                btnSaveRes->setEnabled(false);
+                throw;
+            }
             m_model->endCommand();
             Memo1->traceChanged();
-            // The table may now mix rows of two containers: saving them would write a corrupt
-            // container.
-            btnSaveRes->setEnabled(false);
-            throw;
         }
-        m_model->endCommand();
-        Memo1->traceChanged();
         zarn::showNotice(QStringLiteral("Done"));
         btnSaveRes->setEnabled(true);
         SG1->setFocus(Qt::OtherFocusReason);  // the user goes on in the texts
@@ -244,9 +251,16 @@ void TForm1::btnOpenResClick() {
 
 void TForm1::btnSaveResClick() {
     try {
-        const std::string output = zarn::saveContainer(localPath(m_lastFileName), m_folders,
-                                                       m_table, SourceStream, m_fileSystem);
-        m_model->cellsRewritten();
+        std::string output;
+        {
+            zarn::CommandProgress progress(
+                this, m_fileSystem, zarn::CommandProgress::Steps::Writes,
+                QStringLiteral("Saving ") + QFileInfo(m_lastFileName).fileName(),
+                [this] { return static_cast<qint64>(m_table.rows.size()); });
+            output = zarn::saveContainer(localPath(m_lastFileName), m_folders, m_table,
+                                         SourceStream, progress.fileSystem());
+            m_model->cellsRewritten();
+        }
         zarn::showNotice(QStringLiteral("Output File Ready: ") + QFile::decodeName(output.c_str()));
         btnSaveRes->setEnabled(false);
     } catch (const zarn::NoSourceFile& notice) {

@@ -9,9 +9,11 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QWheelEvent>
 #include <memory>
 
+#include "CommandProgress.h"
 #include "DialogScript.h"
 #include "ItemGrid.h"
 #include "ItemTableModel.h"
@@ -67,6 +69,87 @@ QString cell(TForm1& form, int row, int column) {
 QByteArray rowBytes(TForm1& form, int row) {
     return QByteArray::fromStdString(form.itemTable().rows[std::size_t(row)].text);
 }
+
+// Forwards to the real file system and notes the cursor while a command uses the files.
+class CursorSpy : public zarn::FileSystem {
+public:
+    QSet<int> shapes;  // Qt::CursorShape, or -1 for no override cursor
+
+    std::unique_ptr<zarn::InputFile> openRead(const std::string& path) override {
+        note();
+        return zarn::systemFileSystem().openRead(path);
+    }
+    std::unique_ptr<zarn::OutputFile> create(const std::string& path,
+                                             const zarn::InputFile* heldSource) override {
+        note();
+        return zarn::systemFileSystem().create(path, heldSource);
+    }
+    bool isFile(const std::string& path) override {
+        note();
+        return zarn::systemFileSystem().isFile(path);
+    }
+
+private:
+    void note() {
+        const QCursor* cursor = QApplication::overrideCursor();
+        shapes.insert(cursor ? int(cursor->shape()) : -1);
+    }
+};
+
+// Answers what a command brings up: the file dialog gets `fileName`, message boxes are noted and
+// closed; the progress dialog is noted, and tried to be closed, which it must refuse.
+class ProgressWatch : public QObject {
+public:
+    explicit ProgressWatch(QString fileName) : m_fileName(std::move(fileName)) {
+        qApp->installEventFilter(this);
+        connect(&m_timer, &QTimer::timeout, this, &ProgressWatch::poll);
+        m_timer.start(5);
+    }
+
+    QStringList notices;
+    int progressShown = 0;
+    bool progressModal = true, progressWithoutButtons = true, progressStayed = true;
+    bool waitCursorUnderProgress = true, plainCursorUnderOthers = true;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Show &&
+            watched->objectName() == QStringLiteral("CommandProgress")) {
+            auto* dialog = static_cast<QWidget*>(watched);
+            ++progressShown;
+            progressModal &= dialog->windowModality() == Qt::ApplicationModal;
+            progressWithoutButtons &= dialog->findChildren<QAbstractButton*>().isEmpty();
+            const QCursor* cursor = QApplication::overrideCursor();
+            waitCursorUnderProgress &= cursor && cursor->shape() == Qt::WaitCursor;
+        }
+        return false;
+    }
+
+private:
+    void poll() {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal || !modal->isVisible()) return;
+        if (modal->objectName() == QStringLiteral("CommandProgress")) {
+            QTest::keyClick(modal, Qt::Key_Escape);
+            modal->close();
+            progressStayed &= modal->isVisible();
+            return;
+        }
+        plainCursorUnderOthers &= QApplication::overrideCursor() == nullptr;
+        if (auto* dialog = qobject_cast<QFileDialog*>(modal)) {
+            dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(m_fileName);
+            static_cast<QDialog*>(dialog)->accept();
+        } else if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+            notices << box->text();
+            box->button(QMessageBox::Ok)->click();
+        } else {
+            modal->close();
+        }
+    }
+
+    QString m_fileName;
+    QTimer m_timer;
+};
 
 }  // namespace
 
@@ -411,6 +494,60 @@ private Q_SLOTS:
         CLICK_AND_ANSWER(form->btnSaveRes, DialogScript::readBox(&ready));
         QCOMPARE(readFile(folders.exportFolder + QStringLiteral("/gametext.res")),
                  textContainerOf({russian, japanese, "Gold\x82\xa4"}) + '\0');
+    }
+
+    // Every command runs under the wait cursor; an Open or Save of many items that runs past
+    // the delay shows a modal progress dialog without Cancel that nothing closes; dialogs and
+    // notices show with the plain cursor. (The delay is made 0 here: no test waits a second.)
+    void signsOfLife() {
+        struct DelayBack {
+            ~DelayBack() { zarn::CommandProgress::setDelay(zarn::CommandProgress::kDefaultDelayMs); }
+        } delayBack;
+        zarn::CommandProgress::setDelay(0);
+        Folders folders;
+        CursorSpy files;
+        TForm1 form(folders.program, QStringLiteral(ZARN_PROGRAM_EXE), files);
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+
+        // A few items: the wait cursor, no dialog.
+        const QString few = folders.source(QStringLiteral("fewtext.res"));
+        QVERIFY(writeFile(few, textContainerOf({"a", "b", "c"})));
+        {
+            ProgressWatch watch(few);
+            form.btnOpenRes->click();
+            QTRY_COMPARE_WITH_TIMEOUT(watch.notices, QStringList{QStringLiteral("Done")}, kWait);
+            QCOMPARE(watch.progressShown, 0);
+            QVERIFY(watch.plainCursorUnderOthers);
+        }
+        QCOMPARE(files.shapes, QSet<int>{int(Qt::WaitCursor)});
+        QCOMPARE(QApplication::overrideCursor(), nullptr);
+
+        // Many items: the progress dialog for the Open and for the Save.
+        const QList<QByteArray> texts(int(zarn::CommandProgress::kMinimumItems), "t");
+        const QString many = folders.source(QStringLiteral("manytext.res"));
+        QVERIFY(writeFile(many, textContainerOf(texts)));
+        for (QPushButton* command : {form.btnOpenRes, form.btnSaveRes}) {
+            files.shapes.clear();
+            ProgressWatch watch(many);
+            command->click();
+            QTRY_COMPARE_WITH_TIMEOUT(watch.notices.size(), 1, kWait);
+            QVERIFY2(watch.notices[0] == QStringLiteral("Done") ||
+                         watch.notices[0].startsWith(QStringLiteral("Output File Ready: ")),
+                     qPrintable(watch.notices[0]));
+            QCOMPARE(watch.progressShown, 1);
+            QVERIFY(watch.progressModal);
+            QVERIFY(watch.progressWithoutButtons);
+            QVERIFY(watch.progressStayed);
+            QVERIFY(watch.waitCursorUnderProgress);
+            QVERIFY(watch.plainCursorUnderOthers);
+            QCOMPARE(files.shapes, QSet<int>{int(Qt::WaitCursor)});
+            QVERIFY(!form.findChild<QWidget*>(QStringLiteral("CommandProgress")));
+            QCOMPARE(QApplication::overrideCursor(), nullptr);
+        }
+        QCOMPARE(form.itemModel()->rowCount(), int(zarn::CommandProgress::kMinimumItems));
+        QCOMPARE(readFile(folders.exportFolder + QStringLiteral("/manytext.res")),
+                 textContainerOf(texts) + '\0');
     }
 };
 
