@@ -8,6 +8,8 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "Messages.h"
+
 namespace zarn {
 
 namespace {
@@ -105,7 +107,7 @@ void CommandProgress::showProgress() {
         auto* dialog = new ProgressDialog(m_window, Qt::Dialog | Qt::CustomizeWindowHint |
                                                         Qt::WindowTitleHint);
         dialog->setObjectName(QStringLiteral("CommandProgress"));
-        dialog->setWindowTitle(m_window ? m_window->windowTitle() : QString());
+        dialog->setWindowTitle(QString::fromUtf8(kApplicationTitle));  // like the notices
         dialog->setWindowModality(Qt::ApplicationModal);
         auto* layout = new QVBoxLayout(dialog);
         layout->addWidget(new QLabel(m_label, dialog));
