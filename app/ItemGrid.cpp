@@ -19,14 +19,18 @@ namespace zarn {
 namespace {
 
 // Lets the editor take only what the code page can hold, so that the table never shows a text
-// the file could not keep: a refused keystroke or paste leaves the text as it was.
+// the file could not keep: a refused keystroke or paste leaves the text as it was. What it takes
+// shows with the marks of the table, one character for one character.
 class CodePageValidator : public QValidator {
 public:
     CodePageValidator(const CodePage& codePage, QObject* parent)
         : QValidator(parent), m_codePage(codePage) {}
 
     State validate(QString& input, int&) const override {
-        return m_codePage.canEncode(VisibleText::decoded(input, m_codePage)) ? Acceptable : Invalid;
+        const QString text = VisibleText::decoded(input, m_codePage);
+        if (!m_codePage.canEncode(text)) return Invalid;
+        input = VisibleText::shown(text, m_codePage);  // a pasted tab shows as its mark at once
+        return Acceptable;
     }
 
 private:

@@ -311,6 +311,13 @@ private Q_SLOTS:
         QTest::keyClick(editor, Qt::Key_Enter, Qt::ShiftModifier);
         QCOMPARE(editor->text(), u"t\u21B5\u21B5\u21E5u"_qs);
         QCOMPARE(rowBytes(*form, 3), QByteArray("t\n\n\tu"));
+        // What is pasted shows with its marks at once.
+        editor->end(false);
+        editor->insert(QStringLiteral("\r\n"));
+        QCOMPARE(editor->text(), u"t\u21B5\u21B5\u21E5u\u21A4\u21B5"_qs);
+        QCOMPARE(rowBytes(*form, 3), QByteArray("t\n\n\tu\r\n"));
+        editor->backspace();
+        editor->backspace();
 
         // A Save writes the bytes as they were, the zero byte after each; the zero byte it
         // appends is held in the table (drawn faintly) and shown in the editor.
