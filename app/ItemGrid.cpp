@@ -4,6 +4,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
@@ -19,14 +20,18 @@ namespace zarn {
 namespace {
 
 // Lets the editor take only what the code page can hold, so that the table never shows a text
-// the file could not keep: a refused keystroke or paste leaves the text as it was.
+// the file could not keep: a refused keystroke or paste leaves the text as it was. What it takes
+// shows with the marks of the table, one character for one character.
 class CodePageValidator : public QValidator {
 public:
     CodePageValidator(const CodePage& codePage, QObject* parent)
         : QValidator(parent), m_codePage(codePage) {}
 
     State validate(QString& input, int&) const override {
-        return m_codePage.canEncode(VisibleText::decoded(input, m_codePage)) ? Acceptable : Invalid;
+        const QString text = VisibleText::decoded(input, m_codePage);
+        if (!m_codePage.canEncode(text)) return Invalid;
+        input = VisibleText::shown(text, m_codePage);  // a pasted tab shows as its mark at once
+        return Acceptable;
     }
 
 private:
@@ -76,6 +81,7 @@ ItemGrid::ItemGrid(QWidget* parent) : QTableView(parent), m_fixedColumns(new QTa
     useFixedRows(verticalHeader());
     useHeaderRow(horizontalHeader());
     setItemDelegateForColumn(ItemTableModel::TextColumn, new TextCellDelegate(this));
+    buildContextMenu();
 
     // The fixed columns: a second view of the same model lying over the left of this one,
     // never scrolled sideways, drawn in the button-face colour and taking neither focus nor
@@ -137,6 +143,17 @@ void ItemGrid::setItemModel(ItemTableModel* model) {
     });
     selectTextCell(0);
     placeFixedColumns();
+}
+
+void ItemGrid::buildContextMenu() {
+    m_contextMenu = new QMenu(this);
+    m_contextMenu->setObjectName(QStringLiteral("SG1Menu"));
+}
+
+void ItemGrid::contextMenuEvent(QContextMenuEvent* event) {
+    if (m_contextMenu->isEmpty()) return;
+    m_contextMenu->popup(event->globalPos());
+    event->accept();
 }
 
 void ItemGrid::fitNumberColumns() {
@@ -363,6 +380,18 @@ QWidget* TextCellDelegate::createEditor(QWidget* parent, const QStyleOptionViewI
     // sees the text as typed.
     connect(edit, &QLineEdit::textEdited, this,
             [this, edit] { Q_EMIT const_cast<TextCellDelegate*>(this)->commitData(edit); });
+    // The editor's own commands, then the table's.
+    edit->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(edit, &QWidget::customContextMenuRequested, edit, [grid = m_grid, edit](QPoint at) {
+        QMenu* menu = edit->createStandardContextMenu();
+        menu->setObjectName(QStringLiteral("SG1EditorMenu"));
+        menu->setAttribute(Qt::WA_DeleteOnClose);
+        if (!grid->contextMenu()->isEmpty()) {
+            menu->addSeparator();
+            menu->addActions(grid->contextMenu()->actions());
+        }
+        menu->popup(edit->mapToGlobal(at));
+    });
     return edit;
 }
 

@@ -4,6 +4,7 @@
 #include <QTableView>
 
 class QLineEdit;
+class QMenu;
 
 namespace zarn {
 
@@ -26,6 +27,10 @@ public:
     // The in-place editor on the current text cell, if one is open.
     QLineEdit* editor() const;
 
+    // The table's context menu (object name "SG1Menu"): the window puts its table commands
+    // into it; the in-place editor offers them below its own editing commands.
+    QMenu* contextMenu() const { return m_contextMenu; }
+
     // The editor's key handling: Tab leaves the table, the arrow and page keys move the current
     // cell.
     void leaveTable(bool forward);
@@ -43,10 +48,12 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     bool focusNextPrevChild(bool next) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void updateGeometries() override;
 
 private:
+    void buildContextMenu();
     void fitNumberColumns();
     void selectTextCell(int row);
     void openEditorOnCurrent();
@@ -55,6 +62,7 @@ private:
 
     QTableView* m_fixedColumns;
     QObject* m_editorFilter = nullptr;
+    QMenu* m_contextMenu = nullptr;
     QPersistentModelIndex m_editedIndex;
     int m_rowBeforeReset = 0;
     bool m_movingEditor = false;  // focus parked on the grid while the editor changes cells

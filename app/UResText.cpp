@@ -8,12 +8,15 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QShortcut>
 #include <QTabWidget>
 
 #include "Anchors.h"
+#include "CodePageMenu.h"
+#include "CommandProgress.h"
 #include "EditControls.h"
 #include "FindBar.h"
 #include "ImagePreview.h"
@@ -110,6 +113,15 @@ TForm1::TForm1(const QString& programFolder, const QString& versionFile,
     btnAbout = makeButton("btnAbout", "About", this);
     m_editControls = new zarn::EditControls(this, SG1, m_model);
     m_findBar = new zarn::FindBar(this, SG1, m_model);
+    btnCodePage = makeButton("btnCodePage", "", this);
+    btnCodePage->setFocusPolicy(Qt::NoFocus);  // the design's tab order stays as it is
+    btnCodePage->setToolTip(QStringLiteral("The code page in which the texts are shown"));
+    btnCodePage->setText(QString::fromLatin1(m_codePage.name()));
+    QMenu* codePages = zarn::makeCodePageMenu(this, m_codePage.name(), [this](const QByteArray& name) {
+        chooseCodePage(name);
+    });
+    btnCodePage->setMenu(codePages);
+    SG1->contextMenu()->addMenu(codePages);
 
     auto* formAnchors = new Anchors(this, kClientSize);
     formAnchors->add(btnOpenRes, {2, 2, 75, 25}, Anchors::Left | Anchors::Top);
@@ -119,11 +131,13 @@ TForm1::TForm1(const QString& programFolder, const QString& versionFile,
     // The count of edited texts, at the right of the free strip before "About".
     formAnchors->add(m_editControls->countLabel(), {580, 2, 130, 25},
                      Anchors::Top | Anchors::Right);
+    formAnchors->add(btnCodePage, {190, 2, 130, 25}, Anchors::Left | Anchors::Top);
     (new Anchors(TabSheet1, kPageSize))
         ->add(Memo1, {2, 2, 209, 423}, Anchors::Left | Anchors::Top | Anchors::Bottom);
     (new Anchors(TabSheet2, kPageSize))->add(SG1, {2, 2, 781, 423}, Anchors::All);
     m_preview = new zarn::ImagePreview([this] { return SourceStream.get(); }, SG1, TabSheet2);
     addAction(m_preview->toggleAction());
+    SG1->contextMenu()->addAction(m_preview->toggleAction());
 
     setTabOrder(btnOpenRes, PageControl1);
     setTabOrder(PageControl1, SG1);
@@ -169,6 +183,14 @@ void TForm1::FormCreate() {
     setWindowTitle(windowTitle() + QStringLiteral(" v.") + GetVersionText());
 }
 
+void TForm1::chooseCodePage(const QByteArray& name) {
+    const auto page = zarn::CodePage::byName(name);
+    if (!page) return;
+    m_codePage = *page;
+    btnCodePage->setText(QString::fromLatin1(m_codePage.name()));
+    m_model->cellsRewritten();  // the editor shows the text anew and stores nothing
+}
+
 void TForm1::FormDestroy() { SourceStream.reset(); }
 
 void TForm1::closeEvent(QCloseEvent* event) {
@@ -209,25 +231,31 @@ void TForm1::btnOpenResClick() {
             zarn::showNotice(QStringLiteral("Failed to find a res file"));
             return;
         }
-        // The command may change the number of rows: the views let go of every row until it
-        // has ended, however it ends.
-        m_model->beginCommand();
-        try {
-            zarn::openContainer(localPath(m_lastFileName), m_folders, m_table, m_trace,
-                                SourceStream, m_fileSystem);
-        } catch (...) {
+        {
+            zarn::CommandProgress progress(
+                this, m_fileSystem, zarn::CommandProgress::Steps::CreatedFiles,
+                QStringLiteral("Opening ") + QFileInfo(m_lastFileName).fileName(),
+                [this] { return static_cast<qint64>(m_table.rows.size()); });
+            // The command may change the number of rows: the views let go of every row until
+            // it has ended, however it ends.
+            m_model->beginCommand();
+            try {
+                zarn::openContainer(localPath(m_lastFileName), m_folders, m_table, m_trace,
+                                    SourceStream, progress.fileSystem());
+            } catch (...) {
+                m_model->endCommand();
+                m_preview->containerFailed();
+                Memo1->traceChanged();
+                // The table may now mix rows of two containers: saving them would write a
+                // corrupt container.
+                btnSaveRes->setEnabled(false);
+                throw;
+            }
             m_model->endCommand();
-            m_preview->containerFailed();
+            m_preview->containerOpened(zarn::kindOfFileName(localPath(m_lastFileName)), m_table,
+                                       m_folders.paletteFile, m_fileSystem);
             Memo1->traceChanged();
-            // The table may now mix rows of two containers: saving them would write a corrupt
-            // container.
-            btnSaveRes->setEnabled(false);
-            throw;
         }
-        m_model->endCommand();
-        m_preview->containerOpened(zarn::kindOfFileName(localPath(m_lastFileName)), m_table,
-                                   m_folders.paletteFile, m_fileSystem);
-        Memo1->traceChanged();
         zarn::showNotice(QStringLiteral("Done"));
         btnSaveRes->setEnabled(true);
         SG1->setFocus(Qt::OtherFocusReason);  // the user goes on in the texts
@@ -238,11 +266,18 @@ void TForm1::btnOpenResClick() {
 
 void TForm1::btnSaveResClick() {
     try {
-        const std::string output = zarn::saveContainer(localPath(m_lastFileName), m_folders,
-                                                       m_table, SourceStream, m_fileSystem);
-        m_model->cellsRewritten();
-        // The saved texts are the new originals; the zero bytes just appended are no edits.
-        m_model->startAfresh();
+        std::string output;
+        {
+            zarn::CommandProgress progress(
+                this, m_fileSystem, zarn::CommandProgress::Steps::Writes,
+                QStringLiteral("Saving ") + QFileInfo(m_lastFileName).fileName(),
+                [this] { return static_cast<qint64>(m_table.rows.size()); });
+            output = zarn::saveContainer(localPath(m_lastFileName), m_folders, m_table,
+                                         SourceStream, progress.fileSystem());
+            m_model->cellsRewritten();
+            // The saved texts are the new originals; the zero bytes just appended are no edits.
+            m_model->startAfresh();
+        }
         zarn::showNotice(QStringLiteral("Output File Ready: ") + QFile::decodeName(output.c_str()));
         btnSaveRes->setEnabled(false);
     } catch (const zarn::NoSourceFile& notice) {

@@ -47,10 +47,16 @@ public:
     QPushButton* btnSaveRes;
     QPushButton* btnAbout;
     QFileDialog* OD1;
+    // Beyond the design: shows the code page in which the texts are shown, and changes it.
+    QPushButton* btnCodePage;
 
     void btnOpenResClick();
     void btnSaveResClick();
     void btnAboutClick();
+
+    // Shows the texts in another code page; no byte changes.
+    void chooseCodePage(const QByteArray& name);
+    const zarn::CodePage& codePage() const { return m_codePage; }
 
     const zarn::ItemTable& itemTable() const { return m_table; }
     zarn::ItemTableModel* itemModel() const { return m_model; }
@@ -72,7 +78,7 @@ private:
     const QString m_versionFile;
     const zarn::ProgramFolders m_folders;
     zarn::FileSystem& m_fileSystem;
-    const zarn::CodePage m_codePage;
+    zarn::CodePage m_codePage;  // the model and the editor see it changed in place
     zarn::ItemTable m_table;
     std::string m_trace;  // what Memo1 shows
     zarn::ItemTableModel* m_model;

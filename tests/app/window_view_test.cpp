@@ -3,14 +3,17 @@
 #include <QFontMetrics>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QWheelEvent>
 #include <memory>
 
+#include "CommandProgress.h"
 #include "DialogScript.h"
 #include "ItemGrid.h"
 #include "ItemTableModel.h"
@@ -66,6 +69,87 @@ QString cell(TForm1& form, int row, int column) {
 QByteArray rowBytes(TForm1& form, int row) {
     return QByteArray::fromStdString(form.itemTable().rows[std::size_t(row)].text);
 }
+
+// Forwards to the real file system and notes the cursor while a command uses the files.
+class CursorSpy : public zarn::FileSystem {
+public:
+    QSet<int> shapes;  // Qt::CursorShape, or -1 for no override cursor
+
+    std::unique_ptr<zarn::InputFile> openRead(const std::string& path) override {
+        note();
+        return zarn::systemFileSystem().openRead(path);
+    }
+    std::unique_ptr<zarn::OutputFile> create(const std::string& path,
+                                             const zarn::InputFile* heldSource) override {
+        note();
+        return zarn::systemFileSystem().create(path, heldSource);
+    }
+    bool isFile(const std::string& path) override {
+        note();
+        return zarn::systemFileSystem().isFile(path);
+    }
+
+private:
+    void note() {
+        const QCursor* cursor = QApplication::overrideCursor();
+        shapes.insert(cursor ? int(cursor->shape()) : -1);
+    }
+};
+
+// Answers what a command brings up: the file dialog gets `fileName`, message boxes are noted and
+// closed; the progress dialog is noted, and tried to be closed, which it must refuse.
+class ProgressWatch : public QObject {
+public:
+    explicit ProgressWatch(QString fileName) : m_fileName(std::move(fileName)) {
+        qApp->installEventFilter(this);
+        connect(&m_timer, &QTimer::timeout, this, &ProgressWatch::poll);
+        m_timer.start(5);
+    }
+
+    QStringList notices;
+    int progressShown = 0;
+    bool progressModal = true, progressWithoutButtons = true, progressStayed = true;
+    bool waitCursorUnderProgress = true, plainCursorUnderOthers = true;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Show &&
+            watched->objectName() == QStringLiteral("CommandProgress")) {
+            auto* dialog = static_cast<QWidget*>(watched);
+            ++progressShown;
+            progressModal &= dialog->windowModality() == Qt::ApplicationModal;
+            progressWithoutButtons &= dialog->findChildren<QAbstractButton*>().isEmpty();
+            const QCursor* cursor = QApplication::overrideCursor();
+            waitCursorUnderProgress &= cursor && cursor->shape() == Qt::WaitCursor;
+        }
+        return false;
+    }
+
+private:
+    void poll() {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal || !modal->isVisible()) return;
+        if (modal->objectName() == QStringLiteral("CommandProgress")) {
+            QTest::keyClick(modal, Qt::Key_Escape);
+            modal->close();
+            progressStayed &= modal->isVisible();
+            return;
+        }
+        plainCursorUnderOthers &= QApplication::overrideCursor() == nullptr;
+        if (auto* dialog = qobject_cast<QFileDialog*>(modal)) {
+            dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(m_fileName);
+            static_cast<QDialog*>(dialog)->accept();
+        } else if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+            notices << box->text();
+            box->button(QMessageBox::Ok)->click();
+        } else {
+            modal->close();
+        }
+    }
+
+    QString m_fileName;
+    QTimer m_timer;
+};
 
 }  // namespace
 
@@ -227,6 +311,13 @@ private Q_SLOTS:
         QTest::keyClick(editor, Qt::Key_Enter, Qt::ShiftModifier);
         QCOMPARE(editor->text(), u"t\u21B5\u21B5\u21E5u"_qs);
         QCOMPARE(rowBytes(*form, 3), QByteArray("t\n\n\tu"));
+        // What is pasted shows with its marks at once.
+        editor->end(false);
+        editor->insert(QStringLiteral("\r\n"));
+        QCOMPARE(editor->text(), u"t\u21B5\u21B5\u21E5u\u21A4\u21B5"_qs);
+        QCOMPARE(rowBytes(*form, 3), QByteArray("t\n\n\tu\r\n"));
+        editor->backspace();
+        editor->backspace();
 
         // A Save writes the bytes as they were, the zero byte after each; the zero byte it
         // appends is held in the table (drawn faintly) and shown in the editor.
@@ -331,6 +422,139 @@ private Q_SLOTS:
         const QString firstLine = about.text.section(u'\n', 0, 0);
         QVERIFY(firstLine.contains(QStringLiteral("Orsk Zarn")));
         QVERIFY(firstLine.contains(QStringLiteral("https://orskzarn.example/")));
+    }
+
+    // The code page starts as the locale's Windows page and is switched from the table's
+    // context menu, or the editor's, or the button that shows it: the texts are shown anew,
+    // no byte changes, and typing takes the characters of the page in force.
+    void codePageChosenInTheWindow() {
+        Folders folders;
+        auto form = makeForm(folders);
+        QCOMPARE(form->codePage().name(), zarn::CodePage::localeDefaultName());
+        QCOMPARE(form->btnCodePage->text(), QString::fromLatin1(form->codePage().name()));
+        QCOMPARE(form->btnCodePage->geometry().left(), 190);
+        QVERIFY(form->btnCodePage->geometry().right() < form->btnAbout->geometry().left());
+        QCOMPARE(form->btnCodePage->focusPolicy(), Qt::NoFocus);  // the tab order stays
+
+        const QByteArray russian("\xcf\xf0\xe8\xe2\xe5\xf2");  // "Привет" in windows-1251
+        const QByteArray japanese("\x82\xa0\x0a\x82\xa2");      // "あ\nい" in windows-932
+        QVERIFY(openTexts(*form, folders, {russian, japanese, "Gold"}));
+        form->chooseCodePage("windows-1252");
+        QCOMPARE(cell(*form, 0, 4), u"\u00cf\u00f0\u00e8\u00e2\u00e5\u00f2"_qs);
+
+        // The table's context menu holds the code pages; the one in force is checked.
+        QMenu* menu = form->SG1->contextMenu();
+        auto* pages = form->findChild<QMenu*>(QStringLiteral("CodePageMenu"));
+        QVERIFY(pages);
+        QVERIFY(menu->actions().contains(pages->menuAction()));
+        QCOMPARE(form->btnCodePage->menu(), pages);
+        QCOMPARE(pages->actions().size(), kWindowsPages.size());
+        for (const QByteArray& page : kWindowsPages)
+            QVERIFY2(pages->findChild<QAction*>(QString::fromLatin1(page)), page.constData());
+        QVERIFY(pages->findChild<QAction*>(QStringLiteral("windows-1252"))->isChecked());
+
+        // A right click on a text cell pops the menu up.
+        const QRect third = form->SG1->visualRect(form->itemModel()->index(2, 4));
+        QContextMenuEvent click(QContextMenuEvent::Mouse, third.center(),
+                                form->SG1->viewport()->mapToGlobal(third.center()));
+        QApplication::sendEvent(form->SG1->viewport(), &click);
+        QTRY_COMPARE_WITH_TIMEOUT(QApplication::activePopupWidget(), menu, kWait);
+        menu->close();
+
+        form->SG1->setCurrentIndex(form->itemModel()->index(0, 4));
+        pages->findChild<QAction*>(QStringLiteral("windows-1251"))->trigger();
+        QCOMPARE(form->codePage().name(), QByteArray("windows-1251"));
+        QCOMPARE(form->btnCodePage->text(), QStringLiteral("windows-1251"));
+        QCOMPARE(cell(*form, 0, 4), u"\u041f\u0440\u0438\u0432\u0435\u0442"_qs);
+        QCOMPARE(form->SG1->editor()->text(), cell(*form, 0, 4));  // the open editor too
+        QCOMPARE(rowBytes(*form, 0), russian);
+
+        pages->findChild<QAction*>(QStringLiteral("windows-932"))->trigger();
+        QCOMPARE(cell(*form, 1, 4), u"\u3042\u21B5\u3044"_qs);
+        QCOMPARE(rowBytes(*form, 1), japanese);
+
+        // Typing goes by the page in force: a kana is taken, and stored in its two bytes.
+        form->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(form.get()));
+        form->SG1->setCurrentIndex(form->itemModel()->index(2, 4));
+        QLineEdit* editor = form->SG1->editor();
+        QTRY_VERIFY_WITH_TIMEOUT(editor && editor->hasFocus(), kWait);
+        editor->end(false);
+        QKeyEvent kana(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, u"\u3046"_qs);
+        QApplication::sendEvent(editor, &kana);
+        QCOMPARE(rowBytes(*form, 2), QByteArray("Gold\x82\xa4"));
+
+        // The editor's own menu offers the code pages below its editing commands.
+        QContextMenuEvent editorClick(QContextMenuEvent::Mouse, QPoint(5, 5),
+                                      editor->mapToGlobal(QPoint(5, 5)));
+        QApplication::sendEvent(editor, &editorClick);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            qobject_cast<QMenu*>(QApplication::activePopupWidget()) &&
+                QApplication::activePopupWidget()->objectName() == QStringLiteral("SG1EditorMenu"),
+            kWait);
+        auto* editorMenu = static_cast<QMenu*>(QApplication::activePopupWidget());
+        QVERIFY(editorMenu->actions().contains(pages->menuAction()));
+        editorMenu->close();
+
+        // What is saved are the bytes, whatever page showed them.
+        BoxSeen ready;
+        CLICK_AND_ANSWER(form->btnSaveRes, DialogScript::readBox(&ready));
+        QCOMPARE(readFile(folders.exportFolder + QStringLiteral("/gametext.res")),
+                 textContainerOf({russian, japanese, "Gold\x82\xa4"}) + '\0');
+    }
+
+    // Every command runs under the wait cursor; an Open or Save of many items that runs past
+    // the delay shows a modal progress dialog without Cancel that nothing closes; dialogs and
+    // notices show with the plain cursor. (The delay is made 0 here: no test waits a second.)
+    void signsOfLife() {
+        struct DelayBack {
+            ~DelayBack() { zarn::CommandProgress::setDelay(zarn::CommandProgress::kDefaultDelayMs); }
+        } delayBack;
+        zarn::CommandProgress::setDelay(0);
+        Folders folders;
+        CursorSpy files;
+        TForm1 form(folders.program, QStringLiteral(ZARN_PROGRAM_EXE), files);
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+
+        // A few items: the wait cursor, no dialog.
+        const QString few = folders.source(QStringLiteral("fewtext.res"));
+        QVERIFY(writeFile(few, textContainerOf({"a", "b", "c"})));
+        {
+            ProgressWatch watch(few);
+            form.btnOpenRes->click();
+            QTRY_COMPARE_WITH_TIMEOUT(watch.notices, QStringList{QStringLiteral("Done")}, kWait);
+            QCOMPARE(watch.progressShown, 0);
+            QVERIFY(watch.plainCursorUnderOthers);
+        }
+        QCOMPARE(files.shapes, QSet<int>{int(Qt::WaitCursor)});
+        QCOMPARE(QApplication::overrideCursor(), nullptr);
+
+        // Many items: the progress dialog for the Open and for the Save.
+        const QList<QByteArray> texts(int(zarn::CommandProgress::kMinimumItems), "t");
+        const QString many = folders.source(QStringLiteral("manytext.res"));
+        QVERIFY(writeFile(many, textContainerOf(texts)));
+        for (QPushButton* command : {form.btnOpenRes, form.btnSaveRes}) {
+            files.shapes.clear();
+            ProgressWatch watch(many);
+            command->click();
+            QTRY_COMPARE_WITH_TIMEOUT(watch.notices.size(), 1, kWait);
+            QVERIFY2(watch.notices[0] == QStringLiteral("Done") ||
+                         watch.notices[0].startsWith(QStringLiteral("Output File Ready: ")),
+                     qPrintable(watch.notices[0]));
+            QCOMPARE(watch.progressShown, 1);
+            QVERIFY(watch.progressModal);
+            QVERIFY(watch.progressWithoutButtons);
+            QVERIFY(watch.progressStayed);
+            QVERIFY(watch.waitCursorUnderProgress);
+            QVERIFY(watch.plainCursorUnderOthers);
+            QCOMPARE(files.shapes, QSet<int>{int(Qt::WaitCursor)});
+            QVERIFY(!form.findChild<QWidget*>(QStringLiteral("CommandProgress")));
+            QCOMPARE(QApplication::overrideCursor(), nullptr);
+        }
+        QCOMPARE(form.itemModel()->rowCount(), int(zarn::CommandProgress::kMinimumItems));
+        QCOMPARE(readFile(folders.exportFolder + QStringLiteral("/manytext.res")),
+                 textContainerOf(texts) + '\0');
     }
 };
 
