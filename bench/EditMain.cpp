@@ -10,6 +10,8 @@
 //   replace all        a common word in every text that holds it, as one undo step, through the
 //                      model (what the Replace All button runs after its search)
 //   undo / redo        of that replace all
+#include <malloc.h>
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <algorithm>
@@ -31,6 +33,9 @@ namespace {
 using namespace zarn;
 
 constexpr int kRuns = 5;
+
+// The heap in use now, in MiB (freed memory that the process keeps does not count).
+double heapInUseMiB() { return static_cast<double>(mallinfo2().uordblks) / (1024 * 1024); }
 
 // Runs `step` kRuns times (each after `prepare`, untimed) and prints the median and the slowest
 // of the time that passed, and the median of the processor time used (which a busy machine
@@ -103,6 +108,16 @@ void measurePage(ItemTable& table, const char* pageName) {
     measure(
         "redo of the replace all", [&] { model.redoEdit(); }, [&] { model.undoEdit(); });
     model.undoEdit();
+
+    // What the edit history holds after one Replace All (its originals and its step).
+    model.startAfresh();
+    const double before = heapInUseMiB();
+    TextSearch::Replacement result = search.replaceAll(gold, QStringLiteral("silver"));
+    model.replaceTexts(std::move(result.texts));
+    std::printf("heap that one replace all adds (its originals and its step): %.1f MiB\n",
+                heapInUseMiB() - before);
+    model.undoEdit();
+    model.startAfresh();
 }
 
 }  // namespace
