@@ -10,6 +10,7 @@
 //   replace all        a common word in every text that holds it, as one undo step, through the
 //                      model (what the Replace All button runs after its search)
 //   undo / redo        of that replace all
+// and the heap that one replace all adds to the edit history.
 #include <malloc.h>
 
 #include <QCoreApplication>

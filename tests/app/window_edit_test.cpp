@@ -1,12 +1,14 @@
 // The real window as a translator edits in it: marks on edited texts, undo and redo across
 // cells, the caret where a click puts it, and the find bar.
 #include <QCheckBox>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolTip>
 #include <memory>
 
 #include "DialogScript.h"
@@ -186,6 +188,11 @@ private Q_SLOTS:
         editor->selectAll();
         QTest::keyClicks(editor, QStringLiteral("Uno"));
         QCOMPARE(editCount(*form), QStringLiteral("Edited texts: 1"));
+        // The open editor lies over the cell: hovering over it shows the original all the same.
+        QHelpEvent hover(QEvent::ToolTip, QPoint(2, 2), editor->mapToGlobal(QPoint(2, 2)));
+        QApplication::sendEvent(editor, &hover);
+        QTRY_VERIFY_WITH_TIMEOUT(QToolTip::text().contains(QStringLiteral("Original: One")), kWait);
+        QToolTip::hideText();
 
         // The zero byte Save appends is no edit; the saved texts are the new originals.
         BoxSeen ready;
