@@ -119,6 +119,9 @@ private Q_SLOTS:
         QTest::keyClicks(editor, QStringLiteral("Help"));
         QTest::keyClick(editor, Qt::Key_Escape);  // still undoes nothing
         QCOMPARE(editor->text(), QStringLiteral("Help"));
+        // The open editor, lying over its cell, carries the cell's mark.
+        const QColor mark = textCell(*form, 0).data(Qt::BackgroundRole).value<QBrush>().color();
+        QCOMPARE(editor->palette().color(QPalette::Base), mark);
         QTest::keyClick(editor, Qt::Key_Down);
         editor = focusedEditor(*form);
         QVERIFY(editor);
@@ -150,6 +153,7 @@ private Q_SLOTS:
         editor = focusedEditor(*form);
         QVERIFY(editor);
         QCOMPARE(editor->text(), QStringLiteral("World"));
+        QVERIFY(editor->palette().color(QPalette::Base) != mark);
         QTest::keyClick(editor, Qt::Key_Z, Qt::ControlModifier);
         QCOMPARE(textsOf(*form), QStringList({"Hello", "World", "Quit"}));
         QCOMPARE(form->SG1->currentIndex(), textCell(*form, 0));
