@@ -1,9 +1,11 @@
 #include "EditControls.h"
 
+#include <QBrush>
 #include <QHelpEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPalette>
 #include <QShortcut>
 #include <QToolTip>
 
@@ -49,9 +51,12 @@ EditControls::EditControls(QWidget* window, ItemGrid* grid, ItemTableModel* mode
 
     connect(model, &QAbstractItemModel::dataChanged, this, &EditControls::showCount);
     connect(model, &QAbstractItemModel::modelReset, this, &EditControls::showCount);
+    connect(model, &QAbstractItemModel::dataChanged, this, &EditControls::markEditor);
     // Typing in one visit of a cell is one step: leaving the cell ends it.
-    connect(grid->selectionModel(), &QItemSelectionModel::currentChanged, model,
-            [model] { model->closeTypingStep(); });
+    connect(grid->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] {
+        m_model->closeTypingStep();
+        markEditor();
+    });
 }
 
 void EditControls::undo() { goToRow(m_model->undoEdit()); }
@@ -64,6 +69,16 @@ void EditControls::goToRow(int row) {
     const QModelIndex text = m_model->index(row, ItemTableModel::TextColumn);
     if (m_grid->currentIndex() != text) m_grid->setCurrentIndex(text);
     static_cast<QAbstractItemView*>(m_grid)->scrollTo(text);
+}
+
+void EditControls::markEditor() {
+    // The open editor covers its cell: it carries the cell's mark itself.
+    QLineEdit* edit = m_grid->editor();
+    if (!edit) return;
+    const QVariant mark = m_grid->currentIndex().data(Qt::BackgroundRole);
+    QPalette palette = edit->parentWidget()->palette();
+    if (mark.isValid()) palette.setBrush(QPalette::Base, mark.value<QBrush>());
+    edit->setPalette(palette);
 }
 
 void EditControls::showCount() {

@@ -30,6 +30,7 @@ protected:
 
 private:
     void showCount();
+    void markEditor();
     void goToRow(int row);
 
     ItemGrid* m_grid;

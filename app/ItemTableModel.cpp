@@ -85,9 +85,9 @@ bool ItemTableModel::setData(const QModelIndex& index, const QVariant& value, in
     if (bytes == text) return true;
     m_edits.recordTyping(index.row(), text, bytes);
     text = std::move(bytes);
-    Q_EMIT dataChanged(index, index, {Qt::DisplayRole, Qt::EditRole});
-    // The mark and the original text of the row's other cells.
-    Q_EMIT dataChanged(this->index(index.row(), 0), index, {Qt::BackgroundRole, Qt::ToolTipRole});
+    // From the index cell on: the row's mark may have come or gone.
+    Q_EMIT dataChanged(this->index(index.row(), 0), index,
+                       {Qt::DisplayRole, Qt::EditRole, Qt::BackgroundRole, Qt::ToolTipRole});
     return true;
 }
 

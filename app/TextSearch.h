@@ -3,6 +3,7 @@
 #include <QString>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -64,6 +65,9 @@ public:
     std::optional<std::string> replaceOne(const TextMatch& match, const QString& replacement) const;
 
 private:
+    class Finder;
+    Finder finderFor(const SearchQuery& query) const;
+    std::string_view bytesOf(int row) const;
     QString textOf(int row) const;
     int rowCount() const { return static_cast<int>(m_table.rows.size()); }
 

@@ -71,6 +71,22 @@ TEST(TextSearch, DoubleBytePageMatchesWholeCharactersOnly) {
     EXPECT_EQ(search.next(lookFor(u"\\"), 0, 0), (TextMatch{1, 1, 1}));
     EXPECT_EQ(search.tally(lookFor(u"\\"), 0, 0).total, 1);
     EXPECT_EQ(search.next(lookFor(u"本"), 0, 0), (TextMatch{2, 1, 1}));
+    EXPECT_EQ(search.previous(lookFor(u"日本"), 0, 0), (TextMatch{2, 0, 2}));
+
+    // Case folds on the characters shown: fullwidth A (0x82 0x60) and a (0x82 0x81).
+    const ItemTable wide = tableOf({"x\x82\x60y", "\x82\x81"});
+    const TextSearch wideSearch(wide, japanese);
+    EXPECT_EQ(wideSearch.next(lookFor(u"\uFF41"), 0, 0), (TextMatch{0, 1, 1}));
+    EXPECT_EQ(wideSearch.next(lookFor(u"\uFF41", Qt::CaseSensitive), 0, 0), (TextMatch{1, 0, 1}));
+}
+
+TEST(TextSearch, SingleBytePagesFoldTheirOwnLetters) {
+    const CodePage cyrillic = page("windows-1251");
+    const ItemTable table = tableOf({"\xCF\xD0\xC8\xC2\xC5\xD2", "\xEF\xF0\xE8"});  // ПРИВЕТ, при
+    const TextSearch search(table, cyrillic);
+    EXPECT_EQ(search.next(lookFor(u"привет"), 1, 0), (TextMatch{0, 0, 6}));
+    EXPECT_EQ(search.tally(lookFor(u"ПРИ"), 0, 0).total, 2);
+    EXPECT_EQ(search.tally(lookFor(u"ПРИ", Qt::CaseSensitive), 0, 0).total, 1);
 }
 
 TEST(TextSearch, TallyCountsOccurrencesAndThoseBeforeAPlace) {

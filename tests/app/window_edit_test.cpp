@@ -1,12 +1,14 @@
 // The real window as a translator edits in it: marks on edited texts, undo and redo across
 // cells, the caret where a click puts it, and the find bar.
 #include <QCheckBox>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolTip>
 #include <memory>
 
 #include "DialogScript.h"
@@ -117,6 +119,9 @@ private Q_SLOTS:
         QTest::keyClicks(editor, QStringLiteral("Help"));
         QTest::keyClick(editor, Qt::Key_Escape);  // still undoes nothing
         QCOMPARE(editor->text(), QStringLiteral("Help"));
+        // The open editor, lying over its cell, carries the cell's mark.
+        const QColor mark = textCell(*form, 0).data(Qt::BackgroundRole).value<QBrush>().color();
+        QCOMPARE(editor->palette().color(QPalette::Base), mark);
         QTest::keyClick(editor, Qt::Key_Down);
         editor = focusedEditor(*form);
         QVERIFY(editor);
@@ -148,6 +153,7 @@ private Q_SLOTS:
         editor = focusedEditor(*form);
         QVERIFY(editor);
         QCOMPARE(editor->text(), QStringLiteral("World"));
+        QVERIFY(editor->palette().color(QPalette::Base) != mark);
         QTest::keyClick(editor, Qt::Key_Z, Qt::ControlModifier);
         QCOMPARE(textsOf(*form), QStringList({"Hello", "World", "Quit"}));
         QCOMPARE(form->SG1->currentIndex(), textCell(*form, 0));
@@ -186,6 +192,11 @@ private Q_SLOTS:
         editor->selectAll();
         QTest::keyClicks(editor, QStringLiteral("Uno"));
         QCOMPARE(editCount(*form), QStringLiteral("Edited texts: 1"));
+        // The open editor lies over the cell: hovering over it shows the original all the same.
+        QHelpEvent hover(QEvent::ToolTip, QPoint(2, 2), editor->mapToGlobal(QPoint(2, 2)));
+        QApplication::sendEvent(editor, &hover);
+        QTRY_VERIFY_WITH_TIMEOUT(QToolTip::text().contains(QStringLiteral("Original: One")), kWait);
+        QToolTip::hideText();
 
         // The zero byte Save appends is no edit; the saved texts are the new originals.
         BoxSeen ready;
