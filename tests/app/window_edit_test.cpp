@@ -204,13 +204,29 @@ private Q_SLOTS:
         QVERIFY(ready.text.startsWith(QStringLiteral("Output File Ready: ")));
         QCOMPARE(editCount(*form), QStringLiteral("Edited texts: 0"));
         QVERIFY(!marked(*form, 0));
-        QTest::keyClick(form.get(), Qt::Key_Z, Qt::ControlModifier);
-        QCOMPARE(textsOf(*form),
-                 QStringList({QStringLiteral("Uno") + QChar(0), QStringLiteral("Two") + QChar(0)}));
+        QVERIFY(!form->itemModel()->edits().canUndo());
+        const QStringList saved = {QStringLiteral("Uno") + QChar(0),
+                                   QStringLiteral("Two") + QChar(0)};
+        QCOMPARE(textsOf(*form), saved);
 
-        // An Open forgets the edits made before it.
+        // An edit after the Save is undone back to the saved text, and no further.
         form->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(form.get()));
+        form->SG1->setCurrentIndex(textCell(*form, 1));
+        form->SG1->setFocus();
+        editor = focusedEditor(*form);
+        QVERIFY(editor);
+        editor->selectAll();
+        QTest::keyClicks(editor, QStringLiteral("Dos"));
+        QCOMPARE(textsOf(*form).at(1), QStringLiteral("Dos"));
+        form->btnAbout->setFocus();
+        QTRY_VERIFY_WITH_TIMEOUT(form->btnAbout->hasFocus(), kWait);
+        QTest::keyClick(form->btnAbout, Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(textsOf(*form), saved);
+        QTest::keyClick(form->btnAbout, Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(textsOf(*form), saved);
+
+        // An Open forgets the edits made before it.
         form->SG1->setFocus();
         editor = focusedEditor(*form);
         QVERIFY(editor);
@@ -223,7 +239,7 @@ private Q_SLOTS:
                          DialogScript::readBox(&done));
         QCOMPARE(done.text, QStringLiteral("Done"));
         QCOMPARE(editCount(*form), QStringLiteral("Edited texts: 0"));
-        QTest::keyClick(form.get(), Qt::Key_Z, Qt::ControlModifier);
+        QVERIFY(!form->itemModel()->edits().canUndo());
         QCOMPARE(textsOf(*form), QStringList({"One", "Two"}));
     }
 
