@@ -337,9 +337,12 @@ std::vector<Job> plan(const Arguments& args, const CodePage& codePage) {
                             if (!warning.empty()) {
                                 std::cerr << "restext: warning: " << warning << '\n';
                             }
-                            return out + ": " + std::to_string(report.replaced) +
-                                   " images replaced from " + folder + ", " +
-                                   std::to_string(report.kept) + " items kept";
+                            const auto counted = [](int n, const char* noun) {
+                                return std::to_string(n) + " " + noun + (n == 1 ? "" : "s");
+                            };
+                            return out + ": " + counted(report.replaced, "image") +
+                                   " replaced from " + folder + ", " +
+                                   counted(report.kept, "item") + " kept";
                         }});
     } else {
         throw UsageError("unknown command \"" + args.command + "\"");

@@ -113,7 +113,9 @@ TEST_F(PackTest, ImageResavedByAnImageEditorReplacesItsItem) {
 
     const auto run = pack(source, output);
     ASSERT_EQ(run.status, 0) << run.errors;
-    EXPECT_NE(run.output.find("1 images replaced"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find(": 1 image replaced from " + folder + ", 4 items kept"),
+              std::string::npos)
+        << run.output;
 
     // Header and offset table: the source's first ten bytes, then each item's new relative
     // start and the end entry; the items back to back from 10 + 4N; the one-byte and empty
