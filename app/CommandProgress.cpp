@@ -104,8 +104,8 @@ void CommandProgress::step() {
 
 void CommandProgress::showProgress() {
     if (!m_dialog) {
-        auto* dialog = new ProgressDialog(m_window, Qt::Dialog | Qt::CustomizeWindowHint |
-                                                        Qt::WindowTitleHint);
+        auto* dialog = new ProgressDialog(
+            m_window, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
         dialog->setObjectName(QStringLiteral("CommandProgress"));
         dialog->setWindowTitle(QString::fromUtf8(kApplicationTitle));  // like the notices
         dialog->setWindowModality(Qt::ApplicationModal);

@@ -29,11 +29,10 @@ const QString kTitle = QStringLiteral("Zarn RES Text Editor");
 constexpr int kWait = 10000;  // ms: every wait is bounded
 
 // The Windows code pages the window offers.
-const QList<QByteArray> kWindowsPages = {"windows-874",  "windows-932",  "windows-936",
-                                         "windows-949",  "windows-950",  "windows-1250",
-                                         "windows-1251", "windows-1252", "windows-1253",
-                                         "windows-1254", "windows-1255", "windows-1256",
-                                         "windows-1257", "windows-1258"};
+const QList<QByteArray> kWindowsPages = {
+    "windows-874",  "windows-932",  "windows-936",  "windows-949",  "windows-950",
+    "windows-1250", "windows-1251", "windows-1252", "windows-1253", "windows-1254",
+    "windows-1255", "windows-1256", "windows-1257", "windows-1258"};
 
 // A program folder (dat/ and palette.bin) and a folder for the containers the user picks.
 struct Folders {
@@ -209,13 +208,12 @@ private Q_SLOTS:
         QTabBar* tabs = form->PageControl1->tabBar();
         const QPoint onTab = tabs->tabRect(1).center();
         for (const int steps : {120, -120, 360, -360}) {
-            QWheelEvent wheel(onTab, tabs->mapToGlobal(onTab), {}, QPoint(0, steps),
-                              Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+            QWheelEvent wheel(onTab, tabs->mapToGlobal(onTab), {}, QPoint(0, steps), Qt::NoButton,
+                              Qt::NoModifier, Qt::NoScrollPhase, false);
             QApplication::sendEvent(tabs, &wheel);
             QCOMPARE(form->PageControl1->currentWidget(), form->TabSheet2);
         }
-        for (const auto& [key, modifiers] :
-             QList<std::pair<Qt::Key, Qt::KeyboardModifiers>>{
+        for (const auto& [key, modifiers] : QList<std::pair<Qt::Key, Qt::KeyboardModifiers>>{
                  {Qt::Key_Tab, Qt::ControlModifier},
                  {Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier},
                  {Qt::Key_PageUp, Qt::ControlModifier},
@@ -280,8 +278,8 @@ private Q_SLOTS:
         auto form = makeForm(folders);
         QByteArray all;
         for (int value = 1; value < 256; ++value) all.append(static_cast<char>(value));
-        const QList<QByteArray> texts = {"a\nb", "a\r\nb", "x\ry", "t\tu",
-                                         QByteArray("z\0z\x1b", 4), all};
+        const QList<QByteArray> texts = {
+            "a\nb", "a\r\nb", "x\ry", "t\tu", QByteArray("z\0z\x1b", 4), all};
         QVERIFY(openTexts(*form, folders, texts));
         const QList<QString> expected = {u"a\u21B5b"_qs, u"a\u21A4\u21B5b"_qs, u"x\u21A4y"_qs,
                                          u"t\u21E5u"_qs, u"z\u2205z\u281B"_qs};
@@ -293,7 +291,8 @@ private Q_SLOTS:
         }
         const QString shownAll = cell(*form, 5, 4);
         QCOMPARE(shownAll.size(), 255);
-        QVERIFY(std::all_of(shownAll.begin(), shownAll.end(), [](QChar c) { return c.isPrint() && c != u'\n'; }));
+        QVERIFY(std::all_of(shownAll.begin(), shownAll.end(),
+                            [](QChar c) { return c.isPrint() && c != u'\n'; }));
         QCOMPARE(shownAll.left(3), u"\u2801\u2802\u2803"_qs);
 
         // Enter still selects the whole text; Shift+Enter types a line break where the caret is.
@@ -437,7 +436,7 @@ private Q_SLOTS:
         QCOMPARE(form->btnCodePage->focusPolicy(), Qt::NoFocus);  // the tab order stays
 
         const QByteArray russian("\xcf\xf0\xe8\xe2\xe5\xf2");  // "Привет" in windows-1251
-        const QByteArray japanese("\x82\xa0\x0a\x82\xa2");      // "あ\nい" in windows-932
+        const QByteArray japanese("\x82\xa0\x0a\x82\xa2");     // "あ\nい" in windows-932
         QVERIFY(openTexts(*form, folders, {russian, japanese, "Gold"}));
         form->chooseCodePage("windows-1252");
         QCOMPARE(cell(*form, 0, 4), u"\u00cf\u00f0\u00e8\u00e2\u00e5\u00f2"_qs);
@@ -508,7 +507,9 @@ private Q_SLOTS:
     // notices show with the plain cursor. (The delay is made 0 here: no test waits a second.)
     void signsOfLife() {
         struct DelayBack {
-            ~DelayBack() { zarn::CommandProgress::setDelay(zarn::CommandProgress::kDefaultDelayMs); }
+            ~DelayBack() {
+                zarn::CommandProgress::setDelay(zarn::CommandProgress::kDefaultDelayMs);
+            }
         } delayBack;
         zarn::CommandProgress::setDelay(0);
         Folders folders;
