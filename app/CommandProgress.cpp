@@ -15,7 +15,7 @@ namespace zarn {
 namespace {
 
 int g_delayMs = CommandProgress::kDefaultDelayMs;
-constexpr qint64 kRepaintEveryMs = 100;
+constexpr qint64 kRepaintEveryMs = 250;  // a few times a second: repaints cost the command time
 
 // A modal dialog that only reports: neither Escape nor the close button ends it.
 class ProgressDialog : public QDialog {
@@ -104,8 +104,8 @@ void CommandProgress::step() {
 
 void CommandProgress::showProgress() {
     if (!m_dialog) {
-        auto* dialog = new ProgressDialog(m_window, Qt::Dialog | Qt::CustomizeWindowHint |
-                                                        Qt::WindowTitleHint);
+        auto* dialog = new ProgressDialog(
+            m_window, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
         dialog->setObjectName(QStringLiteral("CommandProgress"));
         dialog->setWindowTitle(QString::fromUtf8(kApplicationTitle));  // like the notices
         dialog->setWindowModality(Qt::ApplicationModal);

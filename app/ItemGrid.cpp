@@ -160,8 +160,9 @@ void ItemGrid::fitNumberColumns() {
     const auto* model = static_cast<const ItemTableModel*>(this->model());
     const QFontMetrics metrics(font());
     // The text margins a cell keeps on either side, and the grid line.
-    const int padding = 2 * (style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1) +
-                        (showGrid() ? 1 : 0);
+    const int padding =
+        2 * (style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1) +
+        (showGrid() ? 1 : 0);
     for (int column = 0; column < ItemTableModel::kFixedColumns; ++column) {
         int width = kColumnWidths[column];
         for (const QString& number : model->extremeNumbers(column))

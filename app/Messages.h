@@ -4,8 +4,8 @@
 
 namespace zarn {
 
-// The application's title: the task bar's name for the program and the caption of every notice
-// and error box.
+// The application's title: the caption of every notice, error box and progress dialog. It is
+// not the application's display name, which the window system would append to every caption.
 inline constexpr char kApplicationTitle[] = "Zarn RES Text Editor";
 
 // Names the application (the program entry and the tests both start it this way).

@@ -117,9 +117,8 @@ TForm1::TForm1(const QString& programFolder, const QString& versionFile,
     btnCodePage->setFocusPolicy(Qt::NoFocus);  // the design's tab order stays as it is
     btnCodePage->setToolTip(QStringLiteral("The code page in which the texts are shown"));
     btnCodePage->setText(QString::fromLatin1(m_codePage.name()));
-    QMenu* codePages = zarn::makeCodePageMenu(this, m_codePage.name(), [this](const QByteArray& name) {
-        chooseCodePage(name);
-    });
+    QMenu* codePages = zarn::makeCodePageMenu(
+        this, m_codePage.name(), [this](const QByteArray& name) { chooseCodePage(name); });
     btnCodePage->setMenu(codePages);
     SG1->contextMenu()->addMenu(codePages);
 

@@ -88,8 +88,8 @@ QString decoded(const QString& shown, const CodePage& codePage) {
 
 bool isMark(QChar c) {
     const char16_t u = c.unicode();
-    return u == kLineFeedMark || u == kCarriageReturnMark || u == kTabMark ||
-           u == kZeroByteMark || (u >= kByteMarkBase && u <= kByteMarkLast);
+    return u == kLineFeedMark || u == kCarriageReturnMark || u == kTabMark || u == kZeroByteMark ||
+           (u >= kByteMarkBase && u <= kByteMarkLast);
 }
 
 }  // namespace zarn::VisibleText

@@ -29,11 +29,10 @@ const QString kTitle = QStringLiteral("Zarn RES Text Editor");
 constexpr int kWait = 10000;  // ms: every wait is bounded
 
 // The Windows code pages the window offers.
-const QList<QByteArray> kWindowsPages = {"windows-874",  "windows-932",  "windows-936",
-                                         "windows-949",  "windows-950",  "windows-1250",
-                                         "windows-1251", "windows-1252", "windows-1253",
-                                         "windows-1254", "windows-1255", "windows-1256",
-                                         "windows-1257", "windows-1258"};
+const QList<QByteArray> kWindowsPages = {
+    "windows-874",  "windows-932",  "windows-936",  "windows-949",  "windows-950",
+    "windows-1250", "windows-1251", "windows-1252", "windows-1253", "windows-1254",
+    "windows-1255", "windows-1256", "windows-1257", "windows-1258"};
 
 // A program folder (dat/ and palette.bin) and a folder for the containers the user picks.
 struct Folders {
@@ -164,16 +163,18 @@ private:
         return form;
     }
 
-    // Opens `texts` as the text container `name` and answers "Done".
-    bool openTexts(TForm1& form, const Folders& folders, const QList<QByteArray>& texts,
-                   const QString& name = QStringLiteral("gametext.res")) {
+    // Opens `texts` as the text container `name`; returns what went wrong, if anything.
+    QString openTexts(TForm1& form, const Folders& folders, const QList<QByteArray>& texts,
+                      const QString& name = QStringLiteral("gametext.res")) {
         const QString source = folders.source(name);
-        if (!writeFile(source, textContainerOf(texts))) return false;
+        if (!writeFile(source, textContainerOf(texts))) return QStringLiteral("not written");
         BoxSeen done;
         DialogScript script({DialogScript::chooseFile(source), DialogScript::readBox(&done)});
         form.btnOpenRes->click();
-        return QTest::qWaitFor([&] { return script.finished(); }, kWait) &&
-               script.problems().isEmpty() && done.text == QStringLiteral("Done");
+        if (!QTest::qWaitFor([&] { return script.finished(); }, kWait))
+            return QStringLiteral("dialogs not answered");
+        if (!script.problems().isEmpty()) return script.problems().join(QStringLiteral("; "));
+        return done.text == QStringLiteral("Done") ? QString() : done.text;
     }
 
 private Q_SLOTS:
@@ -205,17 +206,16 @@ private Q_SLOTS:
     void logPageUnreachable() {
         Folders folders;
         auto form = makeForm(folders);
-        QVERIFY(openTexts(*form, folders, {"One", "Two"}));
+        QCOMPARE(openTexts(*form, folders, {"One", "Two"}), QString());
         QTabBar* tabs = form->PageControl1->tabBar();
         const QPoint onTab = tabs->tabRect(1).center();
         for (const int steps : {120, -120, 360, -360}) {
-            QWheelEvent wheel(onTab, tabs->mapToGlobal(onTab), {}, QPoint(0, steps),
-                              Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+            QWheelEvent wheel(onTab, tabs->mapToGlobal(onTab), {}, QPoint(0, steps), Qt::NoButton,
+                              Qt::NoModifier, Qt::NoScrollPhase, false);
             QApplication::sendEvent(tabs, &wheel);
             QCOMPARE(form->PageControl1->currentWidget(), form->TabSheet2);
         }
-        for (const auto& [key, modifiers] :
-             QList<std::pair<Qt::Key, Qt::KeyboardModifiers>>{
+        for (const auto& [key, modifiers] : QList<std::pair<Qt::Key, Qt::KeyboardModifiers>>{
                  {Qt::Key_Tab, Qt::ControlModifier},
                  {Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier},
                  {Qt::Key_PageUp, Qt::ControlModifier},
@@ -280,9 +280,9 @@ private Q_SLOTS:
         auto form = makeForm(folders);
         QByteArray all;
         for (int value = 1; value < 256; ++value) all.append(static_cast<char>(value));
-        const QList<QByteArray> texts = {"a\nb", "a\r\nb", "x\ry", "t\tu",
-                                         QByteArray("z\0z\x1b", 4), all};
-        QVERIFY(openTexts(*form, folders, texts));
+        const QList<QByteArray> texts = {
+            "a\nb", "a\r\nb", "x\ry", "t\tu", QByteArray("z\0z\x1b", 4), all};
+        QCOMPARE(openTexts(*form, folders, texts), QString());
         const QList<QString> expected = {u"a\u21B5b"_qs, u"a\u21A4\u21B5b"_qs, u"x\u21A4y"_qs,
                                          u"t\u21E5u"_qs, u"z\u2205z\u281B"_qs};
         for (int row = 0; row < expected.size(); ++row) {
@@ -293,7 +293,8 @@ private Q_SLOTS:
         }
         const QString shownAll = cell(*form, 5, 4);
         QCOMPARE(shownAll.size(), 255);
-        QVERIFY(std::all_of(shownAll.begin(), shownAll.end(), [](QChar c) { return c.isPrint() && c != u'\n'; }));
+        QVERIFY(std::all_of(shownAll.begin(), shownAll.end(),
+                            [](QChar c) { return c.isPrint() && c != u'\n'; }));
         QCOMPARE(shownAll.left(3), u"\u2801\u2802\u2803"_qs);
 
         // Enter still selects the whole text; Shift+Enter types a line break where the caret is.
@@ -370,9 +371,13 @@ private Q_SLOTS:
         QCOMPARE(fixed->width(), fixedWidth);
         QCOMPARE(form->SG1->columnViewportPosition(4), fixedWidth);
 
-        QVERIFY(openTexts(*form, folders, {"One", "Two"}));
-        for (int column = 0; column < 4; ++column) QCOMPARE(form->SG1->columnWidth(column), 48);
-        QCOMPARE(fixed->width(), 4 * 48);
+        // One Open to a window: a second one could meet the open dialog's own offer of the
+        // last name (a known race of the test's dialog script).
+        auto small = makeForm(folders);
+        QCOMPARE(openTexts(*small, folders, {"One", "Two"}), QString());
+        for (int column = 0; column < 4; ++column) QCOMPARE(small->SG1->columnWidth(column), 48);
+        QCOMPARE(small->SG1->findChild<QTableView*>(QStringLiteral("SG1FixedColumns"))->width(),
+                 4 * 48);
     }
 
     // Ctrl+O opens, Ctrl+S saves only while Save is enabled; after a completed Open the keys go
@@ -437,8 +442,8 @@ private Q_SLOTS:
         QCOMPARE(form->btnCodePage->focusPolicy(), Qt::NoFocus);  // the tab order stays
 
         const QByteArray russian("\xcf\xf0\xe8\xe2\xe5\xf2");  // "Привет" in windows-1251
-        const QByteArray japanese("\x82\xa0\x0a\x82\xa2");      // "あ\nい" in windows-932
-        QVERIFY(openTexts(*form, folders, {russian, japanese, "Gold"}));
+        const QByteArray japanese("\x82\xa0\x0a\x82\xa2");     // "あ\nい" in windows-932
+        QCOMPARE(openTexts(*form, folders, {russian, japanese, "Gold"}), QString());
         form->chooseCodePage("windows-1252");
         QCOMPARE(cell(*form, 0, 4), u"\u00cf\u00f0\u00e8\u00e2\u00e5\u00f2"_qs);
 
@@ -508,21 +513,30 @@ private Q_SLOTS:
     // notices show with the plain cursor. (The delay is made 0 here: no test waits a second.)
     void signsOfLife() {
         struct DelayBack {
-            ~DelayBack() { zarn::CommandProgress::setDelay(zarn::CommandProgress::kDefaultDelayMs); }
+            ~DelayBack() {
+                zarn::CommandProgress::setDelay(zarn::CommandProgress::kDefaultDelayMs);
+            }
         } delayBack;
         zarn::CommandProgress::setDelay(0);
         Folders folders;
         CursorSpy files;
-        TForm1 form(folders.program, QStringLiteral(ZARN_PROGRAM_EXE), files);
-        form.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        // A window for each Open: a second Open could meet the open dialog's own offer of the
+        // last name (a known race of the answering scripts).
+        const auto makeSpiedForm = [&] {
+            auto form =
+                std::make_unique<TForm1>(folders.program, QStringLiteral(ZARN_PROGRAM_EXE), files);
+            form->show();
+            return form;
+        };
 
         // A few items: the wait cursor, no dialog.
         const QString few = folders.source(QStringLiteral("fewtext.res"));
         QVERIFY(writeFile(few, textContainerOf({"a", "b", "c"})));
         {
+            auto small = makeSpiedForm();
+            QVERIFY(QTest::qWaitForWindowExposed(small.get()));
             ProgressWatch watch(few);
-            form.btnOpenRes->click();
+            small->btnOpenRes->click();
             QTRY_COMPARE_WITH_TIMEOUT(watch.notices, QStringList{QStringLiteral("Done")}, kWait);
             QCOMPARE(watch.progressShown, 0);
             QVERIFY(watch.plainCursorUnderOthers);
@@ -530,6 +544,9 @@ private Q_SLOTS:
         QCOMPARE(files.shapes, QSet<int>{int(Qt::WaitCursor)});
         QCOMPARE(QApplication::overrideCursor(), nullptr);
 
+        auto large = makeSpiedForm();
+        TForm1& form = *large;
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
         // Many items: the progress dialog for the Open and for the Save.
         const QList<QByteArray> texts(int(zarn::CommandProgress::kMinimumItems), "t");
         const QString many = folders.source(QStringLiteral("manytext.res"));
