@@ -292,12 +292,12 @@ void TForm1::btnSaveResClick() {
 }
 
 void TForm1::btnAboutClick() {
-    QMessageBox box(QMessageBox::Information, QStringLiteral("Information"),
-                    QStringLiteral("Zarn RES Text Editor, written by Orsk Zarn "
-                                   "(https://orskzarn.example/).\n"
-                                   "Quellmark, its texts and images are the property of the "
-                                   "game's rights holder."),
-                    QMessageBox::Ok);
+    QMessageBox box(
+        QMessageBox::Information, QStringLiteral("Information"),
+        QStringLiteral("Zarn RES Text Editor, written by Orsk Zarn (" ZARN_HOMEPAGE_URL ").\n"
+                       "Quellmark, its texts and images are the property of the "
+                       "game's rights holder."),
+        QMessageBox::Ok);
     box.setTextFormat(Qt::PlainText);
     box.setWindowModality(Qt::ApplicationModal);
     box.exec();
