@@ -1,10 +1,12 @@
 // Takes the README's picture of the window: opens a sample container through the real open
 // dialog, as a user would, and saves what the window shows. Run by scripts/screenshot under Xvfb.
 #include <QApplication>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
 
 #include "DialogScript.h"
+#include "FindBar.h"
 #include "ItemGrid.h"
 #include "ItemTableModel.h"
 #include "Messages.h"
@@ -34,7 +36,15 @@ int main(int argc, char** argv) {
             QApplication::exit(1);
             return;
         }
-        form.SG1->setCurrentIndex(form.itemModel()->index(7, zarn::ItemTableModel::TextColumn));
+        // What a translator sees at work: one text edited (marked), the find bar showing its
+        // matches, and the current row holding a line break.
+        zarn::ItemTableModel* model = form.itemModel();
+        model->setData(model->index(6, zarn::ItemTableModel::TextColumn),
+                       QStringLiteral("Du hast 25 Goldm\u00FCnzen gefunden."));
+        form.findBar()->showFind();
+        form.findBar()->findField()->setText(QStringLiteral("game"));
+        form.findBar()->findNext();
+        form.SG1->setCurrentIndex(model->index(13, zarn::ItemTableModel::TextColumn));
         QTimer::singleShot(0, [&] {
             QCoreApplication::sendPostedEvents();
             status = form.grab().save(QString::fromLocal8Bit(argv[3])) ? 0 : 1;

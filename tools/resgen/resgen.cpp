@@ -65,6 +65,9 @@ Bytes sampleTexts() {
         "Save your progress?",
         "",
         "Thanks for playing.",
+        // Line breaks and a tab, as real game texts hold them.
+        "The bridge is out.\r\nTake the ferry instead.",
+        "Gold:\t25\nSilver:\t7",
     };
     std::vector<Bytes> items;
     for (const std::string& t : texts) items.push_back(textItem(t));
