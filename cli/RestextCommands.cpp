@@ -1,6 +1,8 @@
 #include "RestextCommands.h"
 
 #include <QDateTime>
+#include <cerrno>
+#include <memory>
 #include <ostream>
 
 #include "Commands.h"
@@ -310,8 +312,48 @@ int importTranslations(const std::string& containerPath, const std::string& tran
     return static_cast<int>(replacements.size());
 }
 
+namespace {
+
+// The file layer as extract uses it: a failed write names the export file and the reason
+// (the window's own message, "Stream write error", names neither).
+class WriteNamingFileSystem final : public FileSystem {
+public:
+    explicit WriteNamingFileSystem(FileSystem& real) : real_(real) {}
+    std::unique_ptr<InputFile> openRead(const std::string& path) override {
+        return real_.openRead(path);
+    }
+    std::unique_ptr<OutputFile> create(const std::string& path,
+                                       const InputFile* heldSource) override {
+        return std::make_unique<NamingFile>(real_.create(path, heldSource));
+    }
+    bool isFile(const std::string& path) override { return real_.isFile(path); }
+
+private:
+    class NamingFile final : public OutputFile {
+    public:
+        explicit NamingFile(std::unique_ptr<OutputFile> file) : file_(std::move(file)) {}
+        const std::string& path() const override { return file_->path(); }
+        void write(const void* data, std::size_t count) override {
+            errno = 0;
+            try {
+                file_->write(data, count);
+            } catch (const ResError&) {
+                throw writeFailure(file_->path(), errno);
+            }
+        }
+
+    private:
+        std::unique_ptr<OutputFile> file_;
+    };
+
+    FileSystem& real_;
+};
+
+}  // namespace
+
 void extractItems(const std::string& containerPath, const std::string& folder,
-                  const std::string& paletteFile, FileSystem& fs) {
+                  const std::string& paletteFile, FileSystem& realFs) {
+    WriteNamingFileSystem fs(realFs);
     ProgramFolders folders;
     folders.exportFolder = folder.empty() || folder.back() == '/' ? folder : folder + "/";
     folders.program = folders.exportFolder;

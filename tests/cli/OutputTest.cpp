@@ -140,6 +140,21 @@ TEST(ReplacingOutput, AFailedWriteNamesTheOutputAndLeavesNothing) {
     EXPECT_TRUE(namesIn(dir.path()).empty());
 }
 
+TEST(ExtractItems, AFailedWriteNamesTheExportFile) {
+    TempDir dir;
+    writeFile(dir / "gametext.res", containerBytesOf({"Hello", "World"}));
+    test::FaultyFileSystem fs;
+    fs.limitDiskSpace(8);  // "Hello" and its zero byte fit, "World" does not
+    try {
+        extractItems(dir / "gametext.res", dir.path().string(), dir / "palette.bin", fs);
+        ADD_FAILURE() << "the export passed";
+    } catch (const ResError& error) {
+        EXPECT_EQ(std::string(error.what()),
+                  "Cannot write file \"" + (dir / "0001.txt") + "\". Stream write error");
+    }
+    EXPECT_EQ(readFile(dir / "0000.txt"), std::string("Hello\0", 6));
+}
+
 TEST(ContainerLayout, ItemsBeyondSignedOffsetsAreFound) {
     constexpr std::uint64_t MiB = 1 << 20;
     const struct {
