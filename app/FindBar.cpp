@@ -42,7 +42,7 @@ QLineEdit* makeField(const char* name, const char* placeholder, QWidget* parent)
 }  // namespace
 
 FindBar::FindBar(QWidget* window, ItemGrid* grid, ItemTableModel* model)
-    : QFrame(grid->parentWidget()), m_grid(grid), m_model(model) {
+    : QFrame(grid->parentWidget()), m_grid(grid), m_gridRows(grid->viewport()), m_model(model) {
     setObjectName(QStringLiteral("findBar"));
     setFrameShape(QFrame::StyledPanel);
     setAutoFillBackground(true);
@@ -119,7 +119,7 @@ FindBar::FindBar(QWidget* window, ItemGrid* grid, ItemTableModel* model)
 
     // The bar follows the table's rows when the window is resized or a scroll bar comes or goes.
     m_grid->installEventFilter(this);
-    m_grid->viewport()->installEventFilter(this);
+    m_gridRows->installEventFilter(this);
     hide();
 }
 
@@ -130,8 +130,10 @@ bool FindBar::eventFilter(QObject* watched, QEvent* event) {
             find(!(key->modifiers() & Qt::ShiftModifier));
             return true;
         }
-    } else if ((watched == m_grid || watched == m_grid->viewport()) &&
-               event->type() == QEvent::Resize && isVisible()) {
+    } else if (event->type() == QEvent::Resize && (watched == m_grid || watched == m_gridRows) &&
+               isVisible()) {
+        // Compared with the viewport kept at the start: the table also sends events while it
+        // is being destroyed, when it can no longer be asked for its viewport.
         placeOverGrid();
     }
     return QFrame::eventFilter(watched, event);
@@ -139,7 +141,7 @@ bool FindBar::eventFilter(QObject* watched, QEvent* event) {
 
 void FindBar::placeOverGrid() {
     // Over the bottom of the rows, above the table's horizontal scroll bar.
-    const QWidget* rows = m_grid->viewport();
+    const QWidget* rows = m_gridRows;
     const QRect area(rows->mapTo(parentWidget(), QPoint(0, 0)), rows->size());
     const int height = qMin(sizeHint().height(), area.height());
     setGeometry(area.left(), area.bottom() + 1 - height, area.width(), height);

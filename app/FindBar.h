@@ -54,6 +54,7 @@ private:
     std::optional<TextMatch> selectedMatch() const;
 
     ItemGrid* m_grid;
+    QWidget* m_gridRows;  // the table's viewport
     ItemTableModel* m_model;
     QLineEdit* m_findField;
     QCheckBox* m_matchCase;
