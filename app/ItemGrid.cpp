@@ -1,5 +1,6 @@
 #include "ItemGrid.h"
 
+#include <QAbstractTableModel>
 #include <QApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -10,6 +11,7 @@
 #include <QScrollBar>
 #include <QTextLayout>
 #include <QValidator>
+#include <algorithm>
 #include <limits>
 
 #include "ItemTableModel.h"
@@ -67,7 +69,127 @@ void useHeaderRow(QHeaderView* header) {
 
 }  // namespace
 
-ItemGrid::ItemGrid(QWidget* parent) : QTableView(parent), m_fixedColumns(new QTableView(this)) {
+// The rows of the item table that are in sight, as a model of their own, for the view of the
+// fixed columns: a view keeps bookkeeping for every row of its model (its row header holds an
+// entry per row), and with a million rows a second full view would cost megabytes for nothing.
+class RowsInSight : public QAbstractTableModel {
+public:
+    explicit RowsInSight(QObject* parent) : QAbstractTableModel(parent) {}
+
+    void setSource(QAbstractItemModel* source) {
+        beginResetModel();
+        if (m_source) disconnect(m_source, nullptr, this, nullptr);
+        m_source = source;
+        clampRows();
+        endResetModel();
+        if (!source) return;
+
+        // Anything that changes the source's rows starts afresh here too.
+        const auto begin = [this] {
+            m_resetting = true;
+            beginResetModel();
+        };
+        const auto end = [this] {
+            clampRows();
+            m_resetting = false;
+            endResetModel();
+        };
+        connect(source, &QAbstractItemModel::modelAboutToBeReset, this, begin);
+        connect(source, &QAbstractItemModel::modelReset, this, end);
+        connect(source, &QAbstractItemModel::rowsAboutToBeInserted, this, begin);
+        connect(source, &QAbstractItemModel::rowsInserted, this, end);
+        connect(source, &QAbstractItemModel::rowsAboutToBeRemoved, this, begin);
+        connect(source, &QAbstractItemModel::rowsRemoved, this, end);
+        connect(source, &QAbstractItemModel::rowsAboutToBeMoved, this, begin);
+        connect(source, &QAbstractItemModel::rowsMoved, this, end);
+        connect(source, &QAbstractItemModel::columnsAboutToBeInserted, this, begin);
+        connect(source, &QAbstractItemModel::columnsInserted, this, end);
+        connect(source, &QAbstractItemModel::columnsAboutToBeRemoved, this, begin);
+        connect(source, &QAbstractItemModel::columnsRemoved, this, end);
+        connect(source, &QAbstractItemModel::layoutAboutToBeChanged, this, begin);
+        connect(source, &QAbstractItemModel::layoutChanged, this, end);
+        connect(source, &QAbstractItemModel::dataChanged, this,
+                [this](const QModelIndex& topLeft, const QModelIndex& bottomRight,
+                       const QList<int>& roles) {
+                    const int top = std::max(topLeft.row(), m_first);
+                    const int bottom = std::min(bottomRight.row(), m_first + m_count - 1);
+                    if (top > bottom) return;
+                    Q_EMIT dataChanged(index(top - m_first, topLeft.column()),
+                                       index(bottom - m_first, bottomRight.column()), roles);
+                });
+        connect(source, &QAbstractItemModel::headerDataChanged, this,
+                [this](Qt::Orientation orientation, int first, int last) {
+                    if (orientation == Qt::Horizontal)
+                        Q_EMIT headerDataChanged(orientation, first, last);
+                });
+    }
+
+    // Shows `count` rows of the source from row `first` on (fewer near its end).
+    void showRows(int first, int count) {
+        if (first == m_wantedFirst && count == m_wantedCount) return;
+        m_wantedFirst = first;
+        m_wantedCount = count;
+        if (m_resetting) return;  // taken up when the source's change ends
+        const int rowsBefore = m_count;
+        const int firstBefore = m_first;
+        if (rowsBefore != rowsFor(first, count)) {
+            beginResetModel();
+            clampRows();
+            endResetModel();
+        } else {
+            clampRows();
+            if (m_first != firstBefore && m_count > 0)
+                Q_EMIT dataChanged(index(0, 0), index(m_count - 1, columnCount() - 1));
+        }
+    }
+
+    int rowCount(const QModelIndex& parent = {}) const override {
+        return parent.isValid() ? 0 : m_count;
+    }
+    int columnCount(const QModelIndex& parent = {}) const override {
+        return parent.isValid() || !m_source ? 0 : m_source->columnCount();
+    }
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override {
+        return index.isValid() ? toSource(index).data(role) : QVariant();
+    }
+    QVariant headerData(int section, Qt::Orientation orientation,
+                        int role = Qt::DisplayRole) const override {
+        if (!m_source || orientation != Qt::Horizontal) return {};
+        return m_source->headerData(section, orientation, role);
+    }
+    Qt::ItemFlags flags(const QModelIndex& index) const override {
+        return index.isValid() ? toSource(index).flags() : Qt::NoItemFlags;
+    }
+
+private:
+    QModelIndex toSource(const QModelIndex& index) const {
+        return m_source ? m_source->index(m_first + index.row(), index.column()) : QModelIndex();
+    }
+    int firstFor(int first) const {
+        const int rows = m_source ? m_source->rowCount() : 0;
+        return std::clamp(first, 0, std::max(rows - 1, 0));
+    }
+    int rowsFor(int first, int count) const {
+        const int rows = m_source ? m_source->rowCount() : 0;
+        return std::clamp(count, 0, rows - firstFor(first));
+    }
+    void clampRows() {
+        m_first = firstFor(m_wantedFirst);
+        m_count = rowsFor(m_wantedFirst, m_wantedCount);
+    }
+
+    QAbstractItemModel* m_source = nullptr;
+    int m_wantedFirst = 0;
+    int m_wantedCount = 0;
+    int m_first = 0;
+    int m_count = 0;
+    bool m_resetting = false;  // the source is changing its rows
+};
+
+ItemGrid::ItemGrid(QWidget* parent)
+    : QTableView(parent),
+      m_fixedColumns(new QTableView(this)),
+      m_rowsInSight(new RowsInSight(this)) {
     setObjectName(QStringLiteral("SG1"));
     setTabKeyNavigation(false);             // Tab leaves the table
     setEditTriggers(NoEditTriggers);        // the grid keeps its one editor open itself
@@ -91,7 +213,9 @@ ItemGrid::ItemGrid(QWidget* parent) : QTableView(parent), m_fixedColumns(new QTa
     m_fixedColumns->setFrameShape(QFrame::NoFrame);
     m_fixedColumns->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_fixedColumns->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_fixedColumns->setVerticalScrollMode(ScrollPerItem);
+    // Moved by the pixel to where the table's rows are (scrolled to its end, the table shows
+    // its last row whole at the bottom and the top row in part).
+    m_fixedColumns->setVerticalScrollMode(ScrollPerPixel);
     m_fixedColumns->setEditTriggers(NoEditTriggers);
     m_fixedColumns->setSelectionMode(NoSelection);
     m_fixedColumns->setWordWrap(false);
@@ -103,16 +227,13 @@ ItemGrid::ItemGrid(QWidget* parent) : QTableView(parent), m_fixedColumns(new QTa
     m_fixedColumns->viewport()->installEventFilter(this);
     viewport()->stackUnder(m_fixedColumns);
 
-    connect(m_fixedColumns->verticalScrollBar(), &QAbstractSlider::valueChanged,
-            verticalScrollBar(), &QAbstractSlider::setValue);
-    connect(verticalScrollBar(), &QAbstractSlider::valueChanged,
-            m_fixedColumns->verticalScrollBar(), &QAbstractSlider::setValue);
+    connect(verticalScrollBar(), &QAbstractSlider::valueChanged, this, &ItemGrid::showRowsInSight);
 }
 
 void ItemGrid::setItemModel(ItemTableModel* model) {
+    m_rowsInSight->setSource(model);
     setModel(model);
-    m_fixedColumns->setModel(model);
-    m_fixedColumns->setSelectionModel(selectionModel());
+    m_fixedColumns->setModel(m_rowsInSight);  // its cells are never selected: no selection shared
 
     for (int column = 0; column < ItemTableModel::ColumnCount; ++column) {
         const bool fixed = column < ItemTableModel::kFixedColumns;
@@ -281,6 +402,10 @@ bool ItemGrid::eventFilter(QObject* watched, QEvent* event) {
             case QEvent::MouseButtonDblClick:
             case QEvent::MouseMove:
                 return true;  // fixed cells cannot be chosen
+            case QEvent::Wheel:
+                // The fixed columns never scroll themselves: the table scrolls beneath them.
+                QApplication::sendEvent(viewport(), event);
+                return true;
             default:
                 break;
         }
@@ -304,6 +429,18 @@ void ItemGrid::placeFixedColumns() {
         width += columnWidth(column);
     m_fixedColumns->setGeometry(frameWidth(), frameWidth(), width,
                                 viewport()->height() + horizontalHeader()->height());
+    showRowsInSight();
+}
+
+void ItemGrid::showRowsInSight() {
+    // The rows from the first in sight, whole or in part, to one partly in sight at the bottom,
+    // moved up by the part of the first one that is out of sight.
+    const int first = std::max(rowAt(0), 0);
+    const int hidden = rowAt(0) < 0 ? 0 : -rowViewportPosition(first);
+    m_rowsInSight->showRows(first, viewport()->height() / kRowHeight + 2);
+    QScrollBar* fixedRows = m_fixedColumns->verticalScrollBar();
+    if (fixedRows->maximum() < hidden) m_fixedColumns->doItemsLayout();  // rows just shown
+    fixedRows->setValue(hidden);
 }
 
 TextCellDelegate::TextCellDelegate(ItemGrid* grid) : QStyledItemDelegate(grid), m_grid(grid) {}

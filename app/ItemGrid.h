@@ -9,12 +9,14 @@ class QMenu;
 namespace zarn {
 
 class ItemTableModel;
+class RowsInSight;
 
 // The item table's view (SG1): five columns, the header row as the one fixed row, the first
 // four columns fixed (they stay in place while the text column scrolls sideways: a second view
-// of the same model lies over them), 16-pixel rows the user cannot resize, and an in-place editor
-// that is always open on the current text cell and stores every keystroke at once. A number
-// column keeps its 48 pixels unless its widest number needs more.
+// lies over them, of only the rows in sight, so that it keeps nothing per row of a million),
+// 16-pixel rows the user cannot resize, and an in-place editor that is always open on the
+// current text cell and stores every keystroke at once. A number column keeps its 48 pixels
+// unless its widest number needs more.
 class ItemGrid : public QTableView {
 public:
     static constexpr int kRowHeight = 16;
@@ -58,9 +60,11 @@ private:
     void selectTextCell(int row);
     void openEditorOnCurrent();
     void placeFixedColumns();
+    void showRowsInSight();
     bool hasFocusWithin() const;
 
     QTableView* m_fixedColumns;
+    RowsInSight* m_rowsInSight;
     QObject* m_editorFilter = nullptr;
     QMenu* m_contextMenu = nullptr;
     QPersistentModelIndex m_editedIndex;

@@ -1,9 +1,14 @@
 // The window's parts that need no window: the version reader, the error text, the dialog's
 // starting folder and the table model's code page round trip.
+#include <QHeaderView>
+#include <QScrollBar>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QWheelEvent>
 
 #include "CodePage.h"
+#include "ItemGrid.h"
 #include "ItemTable.h"
 #include "ItemTableModel.h"
 #include "LogMemo.h"
@@ -190,6 +195,77 @@ private Q_SLOTS:
         log.traceChanged();
         QCOMPARE(log.toPlainText(),
                  QStringLiteral("TypeCode: 1\nTotal Items: 2\nFirst Item Pos: 14"));
+    }
+
+    // The fixed columns show the rows the table shows beside them, wherever it is scrolled, as
+    // a view of only the rows in sight: a million rows cost it nothing.
+    void fixedColumnsFollowTheRows() {
+        const auto page = zarn::CodePage::byName("windows-1252");
+        QVERIFY(page);
+        zarn::ItemTable table;
+        table.rows.resize(5000);
+        for (int i = 0; i < 5000; ++i) {
+            table.rows[std::size_t(i)] = {i + 1, 0, 0, 0, zarn::ItemRow::IndexCell, "text"};
+        }
+        zarn::ItemTableModel model(table, *page);
+        zarn::ItemGrid grid;
+        grid.resize(781, 423);
+        grid.setItemModel(&model);
+        grid.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&grid));
+        auto* fixed = grid.findChild<QTableView*>(QStringLiteral("SG1FixedColumns"));
+        QVERIFY(fixed);
+        const int rowsInSight = grid.viewport()->height() / zarn::ItemGrid::kRowHeight + 2;
+
+        // Beside every row in sight, the fixed columns show that row's index.
+        const auto besideEveryRow = [&]() -> QString {
+            if (fixed->model()->rowCount() > rowsInSight)
+                return QStringLiteral("rows out of sight");
+            for (int y = 0; y < grid.viewport()->height(); y += zarn::ItemGrid::kRowHeight) {
+                const int row = grid.rowAt(y);
+                if (row < 0) break;
+                const QModelIndex beside = fixed->indexAt(QPoint(2, y));
+                const QString shown = beside.data().toString();
+                if (shown != model.index(row, 0).data().toString())
+                    return QStringLiteral("row %1 beside %2").arg(shown).arg(row + 1);
+                if (fixed->visualRect(beside).top() != grid.rowViewportPosition(row))
+                    return QStringLiteral("row %1 out of line").arg(row + 1);
+            }
+            return {};
+        };
+        QCOMPARE(besideEveryRow(), QString());
+        grid.verticalScrollBar()->setValue(1234);
+        QCOMPARE(grid.rowAt(0), 1234);
+        QCOMPARE(besideEveryRow(), QString());
+        grid.scrollToBottom();
+        QCOMPARE(besideEveryRow(), QString());
+
+        // The wheel over the fixed columns scrolls the table.
+        grid.verticalScrollBar()->setValue(100);
+        const QPoint over(10, 10);
+        QWheelEvent wheel(over, fixed->viewport()->mapToGlobal(over), {}, QPoint(0, -120),
+                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(fixed->viewport(), &wheel);
+        QVERIFY(grid.verticalScrollBar()->value() > 100);
+        QCOMPARE(fixed->verticalScrollBar()->value(), 0);
+        QCOMPARE(besideEveryRow(), QString());
+
+        // An edit marks the row's index cell in the fixed columns too.
+        const int edited = grid.rowAt(0) + 1;
+        QVERIFY(model.setData(model.index(edited, zarn::ItemTableModel::TextColumn),
+                              QStringLiteral("edited")));
+        QCOMPARE(
+            fixed->indexAt(QPoint(2, grid.rowViewportPosition(edited))).data(Qt::BackgroundRole),
+            model.index(edited, 0).data(Qt::BackgroundRole));
+        QVERIFY(model.index(edited, 0).data(Qt::BackgroundRole).isValid());
+
+        // A command that leaves fewer rows: the fixed columns show those.
+        grid.scrollToBottom();
+        model.beginCommand();
+        table.rows.resize(3);
+        model.endCommand();
+        QTRY_COMPARE(fixed->model()->rowCount(), 3);  // once the table has laid out its rows
+        QCOMPARE(besideEveryRow(), QString());
     }
 
     void modelRoundTripOfAllBytes() {
