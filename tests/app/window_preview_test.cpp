@@ -18,32 +18,9 @@
 #include "PcxImage.h"
 #include "TestFiles.h"
 #include "UResText.h"
+#include "WindowFixture.h"
 
 namespace {
-
-constexpr int kWait = 10000;  // ms: every wait is bounded
-
-struct Folders {
-    QTemporaryDir root;
-    QString program = root.filePath(QStringLiteral("program"));
-    QString sources = root.filePath(QStringLiteral("sources"));
-
-    Folders() {
-        QDir().mkpath(program + QStringLiteral("/dat"));
-        QDir().mkpath(sources);
-        writeFile(program + QStringLiteral("/palette.bin"), paletteBytes());
-    }
-    QString source(const QString& name) const { return sources + u'/' + name; }
-};
-
-#define CLICK_AND_ANSWER(button, ...)                                        \
-    do {                                                                     \
-        DialogScript script_({__VA_ARGS__});                                 \
-        (button)->click();                                                   \
-        QTRY_VERIFY_WITH_TIMEOUT(script_.finished(), kWait);                 \
-        QVERIFY2(script_.problems().isEmpty(),                               \
-                 qPrintable(script_.problems().join(QStringLiteral("; ")))); \
-    } while (false)
 
 QByteArray imageItem(int width, int height, int seed) {
     std::vector<std::uint8_t> indices(std::size_t(width) * height);

@@ -22,36 +22,11 @@
 #include "Messages.h"
 #include "TestFiles.h"
 #include "UResText.h"
+#include "WindowFixture.h"
 
 namespace {
 
 const QString kTitle = QStringLiteral("Zarn RES Text Editor");
-constexpr int kWait = 10000;  // ms: every wait is bounded
-
-// A program folder (dat/ and palette.bin) and a folder for the containers the user picks.
-struct Folders {
-    QTemporaryDir root;
-    QString program = root.filePath(QStringLiteral("program"));
-    QString exportFolder = program + QStringLiteral("/dat");
-    QString sources = root.filePath(QStringLiteral("sources"));
-
-    Folders() {
-        QDir().mkpath(exportFolder);
-        QDir().mkpath(sources);
-        writeFile(program + QStringLiteral("/palette.bin"), paletteBytes());
-    }
-    QString source(const QString& name) const { return sources + u'/' + name; }
-};
-
-// Clicks `button` and answers the dialogs it brings up; fails the test when they differ.
-#define CLICK_AND_ANSWER(button, ...)                                        \
-    do {                                                                     \
-        DialogScript script_({__VA_ARGS__});                                 \
-        (button)->click();                                                   \
-        QTRY_VERIFY_WITH_TIMEOUT(script_.finished(), kWait);                 \
-        QVERIFY2(script_.problems().isEmpty(),                               \
-                 qPrintable(script_.problems().join(QStringLiteral("; ")))); \
-    } while (false)
 
 QString cell(TForm1& form, int row, int column) {
     return form.itemModel()->index(row, column).data().toString();

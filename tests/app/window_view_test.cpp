@@ -22,44 +22,17 @@
 #include "TestFiles.h"
 #include "UResText.h"
 #include "VisibleText.h"
+#include "WindowFixture.h"
 
 namespace {
 
 const QString kTitle = QStringLiteral("Zarn RES Text Editor");
-constexpr int kWait = 10000;  // ms: every wait is bounded
 
 // The Windows code pages the window offers.
 const QList<QByteArray> kWindowsPages = {
     "windows-874",  "windows-932",  "windows-936",  "windows-949",  "windows-950",
     "windows-1250", "windows-1251", "windows-1252", "windows-1253", "windows-1254",
     "windows-1255", "windows-1256", "windows-1257", "windows-1258"};
-
-// A program folder (dat/ and palette.bin) and a folder for the containers the user picks.
-struct Folders {
-    QTemporaryDir root;
-    QString program = root.filePath(QStringLiteral("program"));
-    QString exportFolder = program + QStringLiteral("/dat");
-    QString sources = root.filePath(QStringLiteral("sources"));
-
-    Folders() {
-        QDir().mkpath(exportFolder);
-        QDir().mkpath(sources);
-        writeFile(program + QStringLiteral("/palette.bin"), paletteBytes());
-    }
-    QString source(const QString& name) const { return sources + u'/' + name; }
-};
-
-// Clicks `button` (or runs a statement) and answers the dialogs it brings up; fails the test
-// when they differ.
-#define RUN_AND_ANSWER(action, ...)                                          \
-    do {                                                                     \
-        DialogScript script_({__VA_ARGS__});                                 \
-        action;                                                              \
-        QTRY_VERIFY_WITH_TIMEOUT(script_.finished(), kWait);                 \
-        QVERIFY2(script_.problems().isEmpty(),                               \
-                 qPrintable(script_.problems().join(QStringLiteral("; ")))); \
-    } while (false)
-#define CLICK_AND_ANSWER(button, ...) RUN_AND_ANSWER((button)->click(), __VA_ARGS__)
 
 QString cell(TForm1& form, int row, int column) {
     return form.itemModel()->index(row, column).data().toString();
