@@ -26,6 +26,7 @@
 #include "ItemGrid.h"
 #include "ItemTableModel.h"
 #include "Messages.h"
+#include "TestFiles.h"
 #include "UResText.h"
 
 namespace {
@@ -33,9 +34,6 @@ namespace {
 void putU16(QByteArray& out, int v) {
     out.append(char(v & 0xFF));
     out.append(char((v >> 8) & 0xFF));
-}
-void putI32(QByteArray& out, qint32 v) {
-    for (int shift = 0; shift < 32; shift += 8) out.append(char((v >> shift) & 0xFF));
 }
 
 // An 8-bit run-length encoded PCX item like a game's screen: bands, gradients and noise, so
@@ -74,20 +72,6 @@ QByteArray pcxItem(int width, int height, int seed) {
             x += run;
         }
     }
-    return out;
-}
-
-QByteArray containerOf(const QList<QByteArray>& items) {
-    QByteArray out;
-    putU16(out, 2);
-    putI32(out, static_cast<qint32>(10 + 4 * items.size()));
-    putI32(out, 0);
-    qint32 end = 0;
-    for (const QByteArray& item : items) {
-        end += static_cast<qint32>(item.size());
-        putI32(out, end);
-    }
-    for (const QByteArray& item : items) out += item;
     return out;
 }
 
@@ -135,7 +119,7 @@ int main(int argc, char** argv) {
     for (int i = 0; i < count; ++i) items.append(pcxItem(width, height, i));
     const QString source = root.filePath(QStringLiteral("benchpic.res"));
     QFile sourceFile(source);
-    if (!sourceFile.open(QIODevice::WriteOnly) || sourceFile.write(containerOf(items)) < 0)
+    if (!sourceFile.open(QIODevice::WriteOnly) || sourceFile.write(containerOf(items, 2)) < 0)
         return 1;
     sourceFile.close();
 
