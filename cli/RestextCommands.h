@@ -19,16 +19,16 @@ public:
 // Each command works on one container and throws (ResError, TranslationError, CommandError)
 // where it fails. The container is only ever read.
 
-// The rows as the window lists them: Index, Offset, Position, Size and the text, separated by
-// tabs, one line per item. In the text a backslash, tab, line feed and carriage return are
-// written \\, \t, \n and \r, so that every item stays on its line, and the other control
-// characters \xHH or \u00HH. Rows listed before a failure are written before the error is
-// thrown.
 // A text as listContainer shows it: one line, and nothing a terminal would act on (a text
 // from a container may hold escape sequences). Backslash, tab, line feed and carriage return
 // get C escapes, the other control characters (C0, DEL, C1) \xHH or \u00HH.
 std::string escapedForListing(const QString& text);
 
+// The rows as the window lists them: Index, Offset, Position, Size and the text, separated by
+// tabs, one line per item. In the text a backslash, tab, line feed and carriage return are
+// written \\, \t, \n and \r, so that every item stays on its line, and the other control
+// characters \xHH or \u00HH. Rows listed before a failure are written before the error is
+// thrown.
 void listContainer(const std::string& containerPath, const CodePage& codePage, std::ostream& out,
                    FileSystem& fs = systemFileSystem());
 
