@@ -88,47 +88,28 @@ ResError writeFailure(const std::string& path, int errnoValue) {
                     (errnoValue != 0 ? reasonText(errnoValue) : std::string(kStreamWriteError)));
 }
 
-bool identityOfPath(const std::string& path, FileIdentity& identity) {
-    struct stat info {};
-    if (::stat(path.c_str(), &info) != 0) return false;
-    identity = {static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)};
-    return true;
-}
-
-// The temporary file under the target's name in messages: the temporary name means nothing to
-// the user, and the library's own "Stream write error" names no file.
-class ReplacingOutput::NamedFile final : public OutputFile {
-public:
-    NamedFile(OutputFile& file, const std::string& target) : file_(file), target_(target) {}
-    const std::string& path() const override { return target_; }
-    void write(const void* data, std::size_t count) override {
-        errno = 0;
-        try {
-            file_.write(data, count);
-        } catch (const ResError&) {
-            throw writeFailure(target_, errno);
-        }
+void WriteNamingFile::write(const void* data, std::size_t count) {
+    errno = 0;
+    try {
+        file_->write(data, count);
+    } catch (const ResError&) {
+        throw writeFailure(name_, errno);
     }
-
-private:
-    OutputFile& file_;
-    const std::string& target_;
-};
+}
 
 ReplacingOutput::ReplacingOutput(std::string target, const std::vector<const InputFile*>& inputs,
                                  FileSystem& fs)
     : target_(std::move(target)) {
-    FileIdentity existing;
-    if (identityOfPath(target_, existing)) {
+    struct stat info {};
+    if (::stat(target_.c_str(), &info) == 0) {
+        const FileIdentity existing{static_cast<std::uint64_t>(info.st_dev),
+                                    static_cast<std::uint64_t>(info.st_ino)};
         for (const InputFile* input : inputs) {
             if (input->identity() == existing) {
                 throw ResError("Cannot create file \"" + target_ + "\". It is the input file \"" +
                                input->path() + "\"");
             }
         }
-    }
-    struct stat info {};
-    if (::stat(target_.c_str(), &info) == 0) {
         if (S_ISDIR(info.st_mode)) throw cannotCreateFile(target_, EISDIR);
         if (!S_ISREG(info.st_mode)) throw cannotCreateFile(target_, EINVAL);
     }
@@ -166,11 +147,11 @@ ReplacingOutput::ReplacingOutput(std::string target, const std::vector<const Inp
         haveTemporary = 0;
         throw cannotCreateFile(target_, createErrno);
     }
-    named_ = std::make_unique<NamedFile>(*file_, target_);
+    // Named as the target in messages: the temporary name means nothing to the user.
+    file_ = std::make_unique<WriteNamingFile>(std::move(file_), target_);
 }
 
 ReplacingOutput::~ReplacingOutput() {
-    named_.reset();
     file_.reset();
     if (!committed_) {
         const SignalsHeld held;
@@ -179,10 +160,7 @@ ReplacingOutput::~ReplacingOutput() {
     }
 }
 
-OutputFile& ReplacingOutput::file() { return *named_; }
-
 void ReplacingOutput::commit() {
-    named_.reset();
     file_.reset();
     // Synced before the rename: after a power loss the target holds the old file or the whole
     // new one, never a new name over missing data.

@@ -30,21 +30,16 @@ public:
     ReplacingOutput& operator=(const ReplacingOutput&) = delete;
 
     // Throws writeFailure(target) when a write fails.
-    OutputFile& file();
+    OutputFile& file() { return *file_; }
     // Closes the file, syncs it and renames it over the target, then syncs the folder. The
     // target keeps its permissions if it existed; a new one gets the usual ones (0666 less the
     // umask). Throws writeFailure(target) when the data may not have reached the disk.
     void commit();
 
-    const std::string& target() const { return target_; }
-
 private:
-    class NamedFile;
-
     std::string target_;
     std::string temporary_;
-    std::unique_ptr<OutputFile> file_;
-    std::unique_ptr<NamedFile> named_;
+    std::unique_ptr<OutputFile> file_;  // the temporary file, named as the target
     bool committed_ = false;
 };
 
@@ -52,7 +47,18 @@ private:
 // trailing full stops ("Stream write error" when the system gave none).
 ResError writeFailure(const std::string& path, int errnoValue);
 
-// The identity of the file at path (following symbolic links), if it exists.
-bool identityOfPath(const std::string& path, FileIdentity& identity);
+// An output file whose failed writes throw writeFailure(name, errno): the file the user knows
+// and the reason, where the library's own "Stream write error" names neither.
+class WriteNamingFile final : public OutputFile {
+public:
+    WriteNamingFile(std::unique_ptr<OutputFile> file, std::string name)
+        : file_(std::move(file)), name_(std::move(name)) {}
+    const std::string& path() const override { return name_; }
+    void write(const void* data, std::size_t count) override;
+
+private:
+    std::unique_ptr<OutputFile> file_;
+    std::string name_;
+};
 
 }  // namespace zarn

@@ -324,28 +324,13 @@ public:
     }
     std::unique_ptr<OutputFile> create(const std::string& path,
                                        const InputFile* heldSource) override {
-        return std::make_unique<NamingFile>(real_.create(path, heldSource));
+        auto file = real_.create(path, heldSource);
+        std::string name = file->path();
+        return std::make_unique<WriteNamingFile>(std::move(file), std::move(name));
     }
     bool isFile(const std::string& path) override { return real_.isFile(path); }
 
 private:
-    class NamingFile final : public OutputFile {
-    public:
-        explicit NamingFile(std::unique_ptr<OutputFile> file) : file_(std::move(file)) {}
-        const std::string& path() const override { return file_->path(); }
-        void write(const void* data, std::size_t count) override {
-            errno = 0;
-            try {
-                file_->write(data, count);
-            } catch (const ResError&) {
-                throw writeFailure(file_->path(), errno);
-            }
-        }
-
-    private:
-        std::unique_ptr<OutputFile> file_;
-    };
-
     FileSystem& real_;
 };
 
