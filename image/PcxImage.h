@@ -64,7 +64,6 @@ public:
     // Fills `indices` (header().width bytes) with the palette indices of the next row.
     // Throws ImageError when the data ends before the row does.
     void readRow(std::uint8_t* indices);
-    int rowsRead() const { return rowsRead_; }
 
 private:
     std::uint8_t nextByte();
