@@ -57,9 +57,7 @@ ItemRow ContainerRows::row(std::size_t r) const {
 }
 
 bool ContainerRows::readable(const ItemRow& row) const {
-    if (!isExported(kind_, row.size)) return true;
-    return row.position >= 0 && row.size >= 0 &&
-           (row.size == 0 || std::int64_t{row.position} + row.size <= fileSize_);
+    return isItemReadable(kind_, row.position, row.size, fileSize_);
 }
 
 std::size_t ContainerRows::firstUnreadableFrom(std::size_t r) const {
@@ -68,8 +66,9 @@ std::size_t ContainerRows::firstUnreadableFrom(std::size_t r) const {
 }
 
 std::string ContainerRows::text(const ItemRow& row) {
+    // readText's one piece, read straight into the result.
     std::string text;
-    readText(row, SIZE_MAX, [&text](std::string_view bytes, bool) { text.assign(bytes); });
+    read(row.position, static_cast<std::size_t>(row.size > 0 ? row.size - 1 : 0), text);
     return text;
 }
 

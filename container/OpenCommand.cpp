@@ -148,10 +148,8 @@ void readContainer(InputFile& source, ContainerKind kind, ItemTable& table, std:
     listItems(copy, table, trace);
     for (ItemRow& row : table.rows) {
         // The items the export would read, and refuse when their bytes are not all there.
-        const bool read = isExported(kind, row.size);
-        const bool inFile = row.position >= 0 && row.size >= 0 &&
-                            (row.size == 0 || std::int64_t{row.position} + row.size <= std::ssize(copy));
-        if (read && !inFile) throw ResError(kStreamReadError);
+        if (!isItemReadable(kind, row.position, row.size, std::ssize(copy)))
+            throw ResError(kStreamReadError);
         if (kind == ContainerKind::Text) row.text = itemText(copy, row);
     }
 }

@@ -17,6 +17,14 @@ constexpr bool isExported(ContainerKind kind, std::int32_t size) {
     return kind == ContainerKind::Text || size > 1;
 }
 
+// Whether an item can be read from a file of fileSize bytes: it is not read at all, or all its
+// bytes are in the file. Reading an item that is not ends in "Stream read error".
+constexpr bool isItemReadable(ContainerKind kind, std::int32_t position, std::int32_t size,
+                              std::int64_t fileSize) {
+    if (!isExported(kind, size)) return true;
+    return position >= 0 && size >= 0 && (size == 0 || std::int64_t{position} + size <= fileSize);
+}
+
 // Text container when the file name without its folder, with a-z upper-cased, contains "TEXT".
 // The folder ends at the last '/', '\\' or ':'.
 ContainerKind kindOfFileName(std::string_view fullName);
