@@ -1,11 +1,13 @@
 #include "PackCommand.h"
 
 #include <algorithm>
-#include <climits>
-#include <cstdio>
+#include <span>
 #include <vector>
 
 #include "Commands.h"
+#include "ContainerLayout.h"
+#include "ContainerRows.h"
+#include "ContainerSteps.h"
 #include "PcxImage.h"
 #include "ReplacingOutput.h"
 #include "ResError.h"
@@ -31,10 +33,12 @@ Bytes readWhole(const std::string& path, FileSystem& fs) {
     return readRange(*file, 0, file->size());
 }
 
-std::string numberedName(std::int32_t index) {
-    char name[32];
-    std::snprintf(name, sizeof name, "%04d.pcx", index);
-    return name;
+// Throws ImageError where the file does not decode as an image. Reads it row by row into one
+// row's room: the pixels themselves are not needed.
+void checkDecodes(std::span<const std::uint8_t> file) {
+    PcxReader reader(file);
+    std::vector<std::uint8_t> row(static_cast<std::size_t>(reader.header().width));
+    for (int y = 0; y < reader.header().height; ++y) reader.readRow(row.data());
 }
 
 // What one item becomes: the source's bytes, or a file's less its palette.
@@ -53,28 +57,27 @@ PackReport packImages(const std::string& containerPath, const std::string& folde
             "not an image container (its file name contains \"text\"); pack rebuilds image "
             "containers, import rebuilds text containers");
     const auto source = fs.openRead(containerPath);
-    ItemTable table;
-    table.rows.clear();
-    std::string trace;
-    readContainer(*source, ContainerKind::Image, table, trace);
+    // Refused where the window's Open of it would end in an error.
+    ContainerRows rows(*source, ContainerKind::Image);
+    if (!rows.complete() || rows.firstUnreadableFrom(0) != rows.count())
+        throw ResError(kStreamReadError);
 
-    Bytes header = readRange(*source, 0, kHeaderFieldsSize);
-    const std::int32_t dataStart = readI32(header.data() + 2);
-    const auto count = static_cast<std::int64_t>(table.rows.size());
-    if (!table.rows.empty() && dataStart != 10 + 4 * count)
+    const std::int32_t dataStart = rows.dataStart();
+    const auto count = static_cast<std::int64_t>(rows.count());
+    if (count > 0 && dataStart != 10 + 4 * count)
         throw CommandError("its data start " + std::to_string(dataStart) +
                            " is not the header's length 10 + 4 x " + std::to_string(count) +
                            ": a rebuilt container's header would not describe it");
     const Bytes palette = readWhole(paletteFile, fs);
 
     // Check every file before anything is written, and name all that cannot be used.
-    std::vector<Plan> plans(table.rows.size());
+    std::vector<Plan> plans(rows.count());
     std::vector<std::string> problems;
     std::int64_t itemsEnd = dataStart;
     PackReport report;
-    const std::string prefix = folder.empty() || folder.back() == '/' ? folder : folder + "/";
-    for (std::size_t i = 0; i < table.rows.size(); ++i) {
-        const ItemRow& row = table.rows[i];
+    const std::string prefix = folderPrefix(folder);
+    for (std::size_t i = 0; i < rows.count(); ++i) {
+        const ItemRow row = rows.row(i);
         if (row.size < 0)
             throw CommandError("item " + std::to_string(row.index) + " has a negative size (" +
                                std::to_string(row.size) + "): its offsets decrease");
@@ -84,7 +87,7 @@ PackReport packImages(const std::string& containerPath, const std::string& folde
             ++report.kept;
             continue;
         }
-        const std::string path = prefix + numberedName(row.index);
+        const std::string path = prefix + exportFileName(row.index, ContainerKind::Image);
         if (!fs.isFile(path)) {
             problems.push_back(path + " is missing: item " + std::to_string(row.index) +
                                " is an image of " + std::to_string(row.size) + " bytes");
@@ -105,12 +108,12 @@ PackReport packImages(const std::string& containerPath, const std::string& folde
             continue;
         }
         try {
-            decodePcx(file);
+            checkDecodes(file);
         } catch (const ImageError& e) {
             problems.push_back(path + " does not decode: " + e.what());
             continue;
         }
-        if (itemSize > static_cast<std::size_t>(INT32_MAX)) {
+        if (itemSize > static_cast<std::size_t>(kLargestPosition)) {
             problems.push_back(path + " is too large for a container");
             continue;
         }
@@ -128,19 +131,19 @@ PackReport packImages(const std::string& containerPath, const std::string& folde
     std::int64_t offset = 0;
     for (std::size_t i = 0; i < plans.size(); ++i) {
         offset += plans[i].size;
-        if (offset > INT32_MAX - std::int64_t{dataStart})
+        if (offset > kLargestPosition - dataStart)
             throw CommandError("the rebuilt container would be larger than 2 GiB");
         appendI32(entries, static_cast<std::int32_t>(offset));
     }
     const std::int64_t sourceSize = source->size();
-    const std::int64_t trailing = table.rows.empty() ? 0 : sourceSize - itemsEnd;
+    const std::int64_t trailing = count == 0 ? 0 : sourceSize - itemsEnd;
 
     ReplacingOutput output(outputPath, {source.get()}, fs);
     OutputFile& out = output.file();
-    out.write(header.data(), header.size());
+    copyHeaderFields(*source, out);
     out.write(entries.data(), entries.size());
     for (std::size_t i = 0; i < plans.size(); ++i) {
-        const ItemRow& row = table.rows[i];
+        const ItemRow row = rows.row(i);
         if (plans[i].file.empty()) {
             const Bytes bytes = readRange(*source, row.position, row.size);
             out.write(bytes.data(), bytes.size());
@@ -153,7 +156,7 @@ PackReport packImages(const std::string& containerPath, const std::string& folde
     if (trailing > 0) {
         const Bytes rest = readRange(*source, itemsEnd, trailing);
         out.write(rest.data(), rest.size());
-    } else if (table.rows.empty()) {
+    } else if (count == 0) {
         const Bytes rest = readRange(*source, kHeaderFieldsSize, sourceSize - kHeaderFieldsSize);
         out.write(rest.data(), rest.size());
     }

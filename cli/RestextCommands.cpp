@@ -336,11 +336,15 @@ private:
 
 }  // namespace
 
+std::string folderPrefix(const std::string& folder) {
+    return folder.empty() || folder.back() == '/' ? folder : folder + "/";
+}
+
 void extractItems(const std::string& containerPath, const std::string& folder,
                   const std::string& paletteFile, FileSystem& realFs) {
     WriteNamingFileSystem fs(realFs);
     ProgramFolders folders;
-    folders.exportFolder = folder.empty() || folder.back() == '/' ? folder : folder + "/";
+    folders.exportFolder = folderPrefix(folder);
     folders.program = folders.exportFolder;
     folders.paletteFile = paletteFile;
     ItemTable table;

@@ -46,6 +46,9 @@ int importTranslations(const std::string& containerPath, const std::string& tran
                        const std::string& outputPath, const CodePage& codePage,
                        FileSystem& fs = systemFileSystem());
 
+// The folder as extract and pack put file names after it: ending in '/', unless empty.
+std::string folderPrefix(const std::string& folder);
+
 // The window's item export into folder (which must exist): numbered ".txt" files for a text
 // container, ".pcx" files with paletteFile appended for an image container.
 void extractItems(const std::string& containerPath, const std::string& folder,

@@ -57,6 +57,10 @@ std::string saveContainer(const std::string& sourceName, const ProgramFolders& f
 void exportItem(std::int32_t index, std::int32_t position, std::int32_t size, ContainerKind kind,
                 InputFile& source, const ProgramFolders& folders, FileSystem& fs);
 
+// The file name an item is exported under: its index in at least four digits, then ".txt"
+// (text container) or ".pcx" (image container).
+std::string exportFileName(std::int32_t index, ContainerKind kind);
+
 // exportItem for the rows of one Open, one after the other: the file name and the copy buffer
 // are kept from item to item instead of being made anew for each.
 class ItemExporter {

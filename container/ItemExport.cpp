@@ -6,6 +6,13 @@
 
 namespace zarn {
 
+std::string exportFileName(std::int32_t index, ContainerKind kind) {
+    char name[24];
+    std::snprintf(name, sizeof name, "%.4d%s", index,  // at least four digits
+                  kind == ContainerKind::Text ? ".txt" : ".pcx");
+    return name;
+}
+
 ItemExporter::ItemExporter(ContainerKind kind, InputFile& source, const ProgramFolders& folders,
                            FileSystem& fs)
     : kind_(kind), source_(source), folders_(folders), fs_(fs), path_(folders.exportFolder) {}
@@ -31,11 +38,8 @@ void ItemExporter::exportItem(std::int32_t index, std::int32_t position, std::in
     // Images of 0 or 1 bytes carry no picture: no file, and an old one of that name stays.
     if (!isExported(kind_, size)) return;
 
-    char name[24];
-    std::snprintf(name, sizeof name, "%.4d%s", index,  // at least four digits
-                  kind_ == ContainerKind::Text ? ".txt" : ".pcx");
     path_.resize(folders_.exportFolder.size());
-    path_ += name;
+    path_ += exportFileName(index, kind_);
 
     const auto output = fs_.create(path_, &source_);
     // A negative size (entries out of order) or a position before the file's start cannot be
