@@ -168,9 +168,14 @@ const char* separatorName(char separator) {
     return separator == ';' ? "\";\" (semicolon)" : separator == '\t' ? "a tab" : "\",\" (comma)";
 }
 
-}  // namespace
+// The separator of the file's first record and where it names the columns read, as
+// csvSeparatorOf tells them.
+struct CsvLayout {
+    char separator = ',';
+    Columns columns;
+};
 
-char csvSeparatorOf(std::string_view text, const std::string& name) {
+CsvLayout csvLayoutOf(std::string_view text, const std::string& name) {
     constexpr std::size_t kNamesShown = 8;
     std::vector<QString> namesFound;
     std::size_t mostFields = 0;
@@ -207,7 +212,7 @@ char csvSeparatorOf(std::string_view text, const std::string& name) {
             if (!complete) continue;  // this separator cannot even read the first record
         }
         if (!complete) break;  // no record at all
-        if (columns.found()) return separator;
+        if (columns.found()) return {separator, columns};
         if (fields > mostFields) {
             mostFields = fields;
             separatorFound = separator;
@@ -228,30 +233,29 @@ char csvSeparatorOf(std::string_view text, const std::string& name) {
     throw TranslationError(message);
 }
 
+}  // namespace
+
+char csvSeparatorOf(std::string_view text, const std::string& name) {
+    return csvLayoutOf(text, name).separator;
+}
+
 std::vector<TranslationEntry> readCsv(const std::string& path) {
     return readCsvText(readWholeFile(path), path);
 }
 
 std::vector<TranslationEntry> readCsvText(std::string_view text, const std::string& path) {
-    const char separator = csvSeparatorOf(text, path);
     // Only the two columns read are kept, so that a record of many fields costs no more than
     // its bytes.
-    Columns columns;
+    const CsvLayout layout = csvLayoutOf(text, path);
+    const Columns& columns = layout.columns;
     bool header = true;
     std::vector<TranslationEntry> entries;
     TranslationEntry entry;
     bool anyField = false;
     scanCsv(
-        text, path, separator,
+        text, path, layout.separator,
         [&](std::size_t column, const QString& field) {
-            if (header) {
-                const QString name = field.trimmed().toLower();
-                if (name == u"index" && columns.index < 0) columns.index = std::ptrdiff_t(column);
-                if (name == u"translation" && columns.translation < 0) {
-                    columns.translation = std::ptrdiff_t(column);
-                }
-                return;
-            }
+            if (header) return;  // the column names, read by csvLayoutOf
             anyField = anyField || !field.isEmpty();
             if (std::ptrdiff_t(column) == columns.index) entry.key = field.trimmed();
             if (std::ptrdiff_t(column) == columns.translation) entry.translation = field;
@@ -269,11 +273,6 @@ std::vector<TranslationEntry> readCsvText(std::string_view text, const std::stri
             anyField = false;
             return true;
         });
-    if (!columns.found()) {
-        throw TranslationError(path +
-                               ":1: the first record must name the columns \"index\" "
-                               "and \"translation\"");
-    }
     return entries;
 }
 
