@@ -358,33 +358,40 @@ std::vector<Job> plan(const Arguments& args, const CodePage& codePage) {
     return jobs;
 }
 
+// Flushes what restext printed to standard output. False when it did not all reach it, with
+// the system's reason (0 when it gave none).
+bool flushStandardOutput(int& reason) {
+    errno = 0;
+    std::cout.flush();
+    const bool flushed = std::cout && std::fflush(stdout) == 0 && !std::ferror(stdout);
+    reason = errno;
+    return flushed;
+}
+
+std::string standardOutputFailure(int reason) {
+    return std::string("cannot write to standard output: ") +
+           std::strerror(reason != 0 ? reason : EIO);
+}
+
 // What restext printed must have reached standard output: a full disk or a closed pipe is a
 // failure like any other. Throws naming the reason.
 void requireStandardOutputWritten() {
-    std::cout.flush();
-    if (std::cout && std::fflush(stdout) == 0 && !std::ferror(stdout)) return;
-    const int reason = errno != 0 ? errno : EIO;
-    throw StandardOutputError(std::string("cannot write to standard output: ") +
-                              std::strerror(reason));
+    int reason = 0;
+    if (!flushStandardOutput(reason)) throw StandardOutputError(standardOutputFailure(reason));
 }
 
 // The exit status once standard output is closed: kFileFailed, with a message, when what was
 // printed did not all reach it.
 int closeStandardOutput(int status) {
-    errno = 0;
-    std::cout.flush();
-    int reason = errno;
-    bool failed = !std::cout || std::ferror(stdout) != 0;
+    int reason = 0;
+    bool failed = !flushStandardOutput(reason);
     if (std::fclose(stdout) != 0) {
         failed = true;
         if (reason == 0) reason = errno;
     }
-    if (failed) {
-        if (reason == 0) reason = EIO;
-        std::cerr << "restext: cannot write to standard output: " << std::strerror(reason) << '\n';
-        return kFileFailed;
-    }
-    return status;
+    if (!failed) return status;
+    std::cerr << "restext: " << standardOutputFailure(reason) << '\n';
+    return kFileFailed;
 }
 
 // Every line of the message, each naming the container it is about.
