@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "CodePage.h"
 #include "Translation.h"
 
 namespace zarn {
@@ -18,7 +19,8 @@ struct PoHeader {
 // msgctxt from msgid in compiled catalogs, and its tools refuse it inside a string. The PO
 // writer puts the private-use character that stands for undefined bytes in its place.
 inline constexpr char16_t kPoReservedChar = u'\u0004';
-inline constexpr char16_t kPoReservedCharStandIn = u'\uF704';
+inline constexpr auto kPoReservedCharStandIn =
+    static_cast<char16_t>(CodePage::kUndefinedByteBase + kPoReservedChar);
 
 // The PO (or POT) text for entries: a UTF-8 header, then per item its offset, position and
 // size as an extracted comment, the index as msgctxt, the text as msgid (U+0004 written as
