@@ -6,12 +6,14 @@ namespace zarn {
 
 namespace {
 
-// Reads exactly count bytes at offset, or throws ImageError with `shortReason`.
+// Reads exactly count bytes at offset, or throws ImageError with `shortReason`. The vector has
+// room for `room` more bytes.
 std::vector<std::uint8_t> readExactly(InputFile& file, std::int64_t offset, std::int64_t count,
-                                      const std::string& shortReason) {
+                                      const std::string& shortReason, std::size_t room = 0) {
     std::vector<std::uint8_t> bytes;
     try {
         if (offset < 0 || count > file.size() - offset) throw ImageError(shortReason);
+        bytes.reserve(static_cast<std::size_t>(count) + room);
         bytes.resize(static_cast<std::size_t>(count));
         if (file.readAt(offset, bytes.data(), bytes.size()) != bytes.size())
             throw ImageError(shortReason);
@@ -43,9 +45,11 @@ RgbImage decodeContainerItem(InputFile& container, std::int32_t position, std::i
     if (size > kMaxImageItemBytes)
         throw ImageError("the item's " + std::to_string(size) + " bytes are more than the " +
                          std::to_string(kMaxImageItemBytes) + " read for an image");
-    const std::vector<std::uint8_t> item =
-        readExactly(container, position, size, "the item runs past the end of the container");
-    return decodePcxItem(item, palette, limits);
+    // The item as the export writes it: its bytes, then the palette file.
+    std::vector<std::uint8_t> file = readExactly(
+        container, position, size, "the item runs past the end of the container", palette.size());
+    file.insert(file.end(), palette.begin(), palette.end());
+    return decodePcx(file, limits);
 }
 
 }  // namespace zarn
