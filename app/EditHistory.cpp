@@ -33,35 +33,27 @@ void EditHistory::recordStep(std::vector<Change> changes) {
 }
 
 std::vector<int> EditHistory::undo(ItemTable& table) {
-    m_typingOpen = false;
-    if (m_undo.empty()) return {};
-    Step step = std::move(m_undo.back());
-    m_undo.pop_back();
-    std::vector<int> rows = apply(table, step, false);
-    m_redo.push_back(std::move(step));
-    return rows;
+    return replay(table, m_undo, m_redo, false);
 }
 
-std::vector<int> EditHistory::redo(ItemTable& table) {
-    m_typingOpen = false;
-    if (m_redo.empty()) return {};
-    Step step = std::move(m_redo.back());
-    m_redo.pop_back();
-    std::vector<int> rows = apply(table, step, true);
-    m_undo.push_back(std::move(step));
-    return rows;
-}
+std::vector<int> EditHistory::redo(ItemTable& table) { return replay(table, m_redo, m_undo, true); }
 
-std::vector<int> EditHistory::apply(ItemTable& table, Step& step, bool forward) {
+std::vector<int> EditHistory::replay(ItemTable& table, std::vector<Step>& from,
+                                     std::vector<Step>& to, bool forward) {
+    m_typingOpen = false;
+    if (from.empty()) return {};
+    Step step = std::move(from.back());
+    from.pop_back();
     std::vector<int> rows;
     rows.reserve(step.size());
     for (Change& change : step) {
-        const std::string& from = forward ? change.before : change.after;
-        const std::string& to = forward ? change.after : change.before;
-        table.rows[static_cast<std::size_t>(change.row)].text = to;
-        noteChange(change.row, from, to);
+        const std::string& textBefore = forward ? change.before : change.after;
+        const std::string& textAfter = forward ? change.after : change.before;
+        table.rows[static_cast<std::size_t>(change.row)].text = textAfter;
+        noteChange(change.row, textBefore, textAfter);
         rows.push_back(change.row);
     }
+    to.push_back(std::move(step));
     std::sort(rows.begin(), rows.end());
     return rows;
 }

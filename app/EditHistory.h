@@ -48,7 +48,10 @@ private:
     using Step = std::vector<Change>;
 
     void noteChange(int row, const std::string& before, const std::string& after);
-    std::vector<int> apply(ItemTable& table, Step& step, bool forward);
+    // Takes the last step off `from`, puts its texts into the table (its changes made forward
+    // or taken back) and keeps it on `to`.
+    std::vector<int> replay(ItemTable& table, std::vector<Step>& from, std::vector<Step>& to,
+                            bool forward);
 
     std::unordered_map<int, std::string> m_originals;  // edited rows only
     std::vector<Step> m_undo;

@@ -16,6 +16,7 @@
 #include "ItemGrid.h"
 #include "ItemTableModel.h"
 #include "Messages.h"
+#include "PushButton.h"
 
 namespace zarn {
 
@@ -23,13 +24,6 @@ namespace {
 
 // At most this many indexes are named when a replace all leaves texts as they were.
 constexpr int kListedIndexes = 20;
-
-QPushButton* makeButton(const char* name, const char* caption, QWidget* parent) {
-    auto* button = new QPushButton(QString::fromLatin1(caption), parent);
-    button->setObjectName(QString::fromLatin1(name));
-    button->setAutoDefault(false);
-    return button;
-}
 
 QLineEdit* makeField(const char* name, const char* placeholder, QWidget* parent) {
     auto* field = new QLineEdit(parent);

@@ -259,9 +259,9 @@ void ItemGrid::setItemModel(ItemTableModel* model) {
         fitNumberColumns();
         selectTextCell(m_rowBeforeReset);
     });
-    connect(model, &QAbstractItemModel::dataChanged, this, [this](const QModelIndex& topLeft) {
-        if (topLeft.column() < ItemTableModel::kFixedColumns) fitNumberColumns();
-    });
+    // The numbers change only with the rows (a reset) or when a Save lays the items out anew,
+    // which the model announces as a header change; typing into a text changes none of them.
+    connect(model, &QAbstractItemModel::headerDataChanged, this, [this] { fitNumberColumns(); });
     selectTextCell(0);
     placeFixedColumns();
 }

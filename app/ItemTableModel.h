@@ -48,7 +48,8 @@ public:
     void endCommand();
 
     // Tells the views that a command rewrote cells without changing the number of rows: every
-    // cell and the header are shown anew (an open editor included).
+    // cell and the header are shown anew (an open editor included). The header change is how
+    // the grid learns that the numbers may have changed (a Save lays the items out anew).
     void cellsRewritten();
 
     // The edits since the last Open or completed Save: marks, original texts and undo.

@@ -25,10 +25,12 @@
 #include "LogMemo.h"
 #include "Messages.h"
 #include "OpenFolder.h"
+#include "PushButton.h"
 #include "ResError.h"
 #include "VersionNote.h"
 
 using zarn::Anchors;
+using zarn::makeButton;
 
 namespace {
 
@@ -52,13 +54,6 @@ std::string localPath(const QString& path) { return QFile::encodeName(path).toSt
 
 QString programFolderOf(const QString& folder) {
     return QDir::cleanPath(QDir(folder).absolutePath());
-}
-
-QPushButton* makeButton(const char* name, const char* caption, QWidget* parent) {
-    auto* button = new QPushButton(QString::fromLatin1(caption), parent);
-    button->setObjectName(QString::fromLatin1(name));
-    button->setAutoDefault(false);
-    return button;
 }
 
 }  // namespace

@@ -21,58 +21,33 @@
 #include <vector>
 
 #include "ContainerImage.h"
-#include "DialogScript.h"
 #include "ImagePreview.h"
 #include "ItemGrid.h"
 #include "ItemTableModel.h"
 #include "Messages.h"
+#include "PcxFixtures.h"
 #include "TestFiles.h"
 #include "UResText.h"
+#include "WindowFixture.h"
 
 namespace {
-
-void putU16(QByteArray& out, int v) {
-    out.append(char(v & 0xFF));
-    out.append(char((v >> 8) & 0xFF));
-}
 
 // An 8-bit run-length encoded PCX item like a game's screen: bands, gradients and noise, so
 // that runs and single bytes mix. `seed` makes each image different.
 QByteArray pcxItem(int width, int height, int seed) {
-    QByteArray out;
-    out.append("\x0A\x05\x01\x08", 4);
-    putU16(out, 0);
-    putU16(out, 0);
-    putU16(out, width - 1);
-    putU16(out, height - 1);
-    putU16(out, 72);
-    putU16(out, 72);
-    out.append(QByteArray(48, '\0'));
-    out.append('\0');
-    out.append('\x01');
-    const int bytesPerLine = width + (width & 1);
-    putU16(out, bytesPerLine);
-    putU16(out, 1);
-    out.append(QByteArray(58, '\0'));
     std::uint32_t noise = 2166136261u ^ static_cast<std::uint32_t>(seed);
-    std::vector<unsigned char> line(static_cast<std::size_t>(bytesPerLine));
+    std::vector<std::uint8_t> indices(static_cast<std::size_t>(width) * height);
     for (int y = 0; y < height; ++y) {
-        for (int x = 0; x < bytesPerLine; ++x) {
+        for (int x = 0; x < width; ++x) {
             noise = noise * 1664525u + 1013904223u;
             const bool band = ((y + seed) / 16) % 3 == 0;
-            line[x] = band ? static_cast<unsigned char>((x / 20 + seed) % 216)
-                           : static_cast<unsigned char>((noise >> 24) % 8 == 0 ? noise >> 16
-                                                                               : x * 216 / width);
-        }
-        for (int x = 0; x < bytesPerLine;) {
-            int run = 1;
-            while (x + run < bytesPerLine && run < 63 && line[x + run] == line[x]) ++run;
-            if (run > 1 || line[x] >= 0xC0) out.append(char(0xC0 | run));
-            out.append(char(line[x]));
-            x += run;
+            indices[static_cast<std::size_t>(y) * width + x] =
+                band ? static_cast<std::uint8_t>((x / 20 + seed) % 216)
+                     : static_cast<std::uint8_t>((noise >> 24) % 8 == 0 ? noise >> 16
+                                                                        : x * 216 / width);
         }
     }
-    return out;
+    return QByteArray::fromStdString(zarn::test::pcxItem(width, height, indices));
 }
 
 QByteArray palette() {
@@ -126,14 +101,9 @@ int main(int argc, char** argv) {
     TForm1 form(program, QStringLiteral("/nonexistent"));
     form.show();
     if (!QTest::qWaitForWindowExposed(&form)) return 1;
-    {
-        BoxSeen done;
-        DialogScript script({DialogScript::chooseFile(source), DialogScript::readBox(&done)});
-        form.btnOpenRes->click();
-        if (!QTest::qWaitFor([&] { return script.finished(); }, 60000) || done.text != "Done") {
-            std::fprintf(stderr, "the Open did not complete\n");
-            return 1;
-        }
+    if (const QString failed = openThroughDialog(form, source, 60000); !failed.isEmpty()) {
+        std::fprintf(stderr, "the Open did not complete: %s\n", qPrintable(failed));
+        return 1;
     }
     zarn::ImagePreview* preview = form.imagePreview();
     auto* title = preview->findChild<QLabel*>(QStringLiteral("previewTitle"));
@@ -162,8 +132,7 @@ int main(int argc, char** argv) {
     if (!shown(0)) return 1;
     form.activateWindow();
     form.SG1->setFocus();
-    if (!QTest::qWaitFor([&] { return form.SG1->editor() && form.SG1->editor()->hasFocus(); },
-                         10000))
+    if (!focusedEditor(form))
         std::fprintf(stderr, "the table did not take the focus; keys go to it all the same\n");
     std::vector<double> steps;
     QElapsedTimer all;

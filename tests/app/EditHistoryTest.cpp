@@ -2,9 +2,12 @@
 #include <gtest/gtest.h>
 
 #include "EditHistory.h"
+#include "Fixtures.h"
 
 namespace zarn {
 namespace {
+
+using test::textsOf;
 
 ItemTable tableOf(std::initializer_list<const char*> texts) {
     ItemTable table;
@@ -18,12 +21,6 @@ void type(ItemTable& table, EditHistory& history, int row, const std::string& af
     std::string& text = table.rows[static_cast<std::size_t>(row)].text;
     history.recordTyping(row, text, after);
     text = after;
-}
-
-std::vector<std::string> textsOf(const ItemTable& table) {
-    std::vector<std::string> texts;
-    for (const ItemRow& row : table.rows) texts.push_back(row.text);
-    return texts;
 }
 
 using Texts = std::vector<std::string>;

@@ -1,6 +1,7 @@
 // The item table's model as the views and commands see the edit history through it.
 #include <gtest/gtest.h>
 
+#include "Fixtures.h"
 #include "ItemTableModel.h"
 
 namespace zarn {
@@ -14,11 +15,7 @@ protected:
     }
 
     QModelIndex text(int row) const { return model.index(row, ItemTableModel::TextColumn); }
-    std::vector<std::string> texts() const {
-        std::vector<std::string> all;
-        for (const ItemRow& row : table.rows) all.push_back(row.text);
-        return all;
-    }
+    std::vector<std::string> texts() const { return test::textsOf(table); }
     bool marked(int row, int column) const {
         return model.index(row, column).data(Qt::BackgroundRole).isValid();
     }

@@ -4,14 +4,23 @@
 #include <QString>
 #include <QTemporaryDir>
 #include <QTest>
+#include <memory>
 
 #include "DialogScript.h"
+#include "FileSystem.h"
+#include "ItemGrid.h"
+#include "ItemTableModel.h"
 #include "TestFiles.h"
+#include "UResText.h"
 
-// What the window tests share: bounded waits, a program folder of their own and a way to click
-// a button and answer the dialogs it brings up.
+// What the window tests (and the window's benchmark and screenshot tools) share: bounded waits,
+// a program folder of their own, a shown window, an Open through the real dialog, and a way to
+// click a button and answer the dialogs it brings up.
 
 constexpr int kWait = 10000;  // ms: every wait is bounded
+
+// The title of the window's message boxes.
+const QString kTitle = QStringLiteral("Zarn RES Text Editor");
 
 // A program folder (dat/ and palette.bin) and a folder for the containers the user picks.
 struct Folders {
@@ -27,6 +36,42 @@ struct Folders {
     }
     QString source(const QString& name) const { return sources + u'/' + name; }
 };
+
+// A window on `folders`' program folder, shown and (where the platform does) exposed.
+inline std::unique_ptr<TForm1> makeForm(
+    const Folders& folders, const QString& versionFile = QStringLiteral(ZARN_PROGRAM_EXE),
+    zarn::FileSystem& fileSystem = zarn::systemFileSystem()) {
+    auto form = std::make_unique<TForm1>(folders.program, versionFile, fileSystem);
+    form->show();
+    if (!QTest::qWaitForWindowExposed(form.get())) qWarning("window not exposed");
+    return form;
+}
+
+// Clicks Open and picks `source` in the open dialog. Returns what went wrong (a dialog not
+// answered or not as expected, an Open that did not say "Done"), or nothing.
+inline QString openThroughDialog(TForm1& form, const QString& source, int wait = kWait) {
+    BoxSeen done;
+    DialogScript script({DialogScript::chooseFile(source), DialogScript::readBox(&done)});
+    form.btnOpenRes->click();
+    if (!QTest::qWaitFor([&] { return script.finished(); }, wait))
+        return QStringLiteral("dialogs not answered");
+    if (!script.problems().isEmpty()) return script.problems().join(QStringLiteral("; "));
+    return done.text == QStringLiteral("Done") ? QString() : done.text;
+}
+
+// Waits for the focus in the current text cell's editor and returns it (null when it never
+// comes).
+inline QLineEdit* focusedEditor(TForm1& form) {
+    if (!QTest::qWaitFor([&] { return form.SG1->editor() && form.SG1->editor()->hasFocus(); },
+                         kWait))
+        return nullptr;
+    return form.SG1->editor();
+}
+
+// What the item table shows in a cell.
+inline QString cell(TForm1& form, int row, int column) {
+    return form.itemModel()->index(row, column).data().toString();
+}
 
 // Runs `action` (a click, a key) and answers the dialogs it brings up; fails the test when they
 // differ.

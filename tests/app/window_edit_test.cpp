@@ -55,28 +55,14 @@ private:
     std::unique_ptr<TForm1> openWith(const QList<QByteArray>& texts) {
         const QString source = m_folders.source(QStringLiteral("menutext.res"));
         if (!writeFile(source, textContainerOf(texts))) qWarning("cannot write the container");
-        auto form = std::make_unique<TForm1>(m_folders.program, QStringLiteral(ZARN_PROGRAM_EXE));
-        form->show();
-        if (!QTest::qWaitForWindowExposed(form.get())) qWarning("window not exposed");
-        BoxSeen done;
-        DialogScript script({DialogScript::chooseFile(source), DialogScript::readBox(&done)});
-        form->btnOpenRes->click();
-        if (!QTest::qWaitFor([&] { return script.finished(); }, kWait)) qWarning("no dialogs");
-        if (!script.problems().isEmpty()) qWarning("%s", qPrintable(script.problems().join("; ")));
-        if (done.text != QStringLiteral("Done")) qWarning("the Open did not complete");
+        auto form = makeForm(m_folders);
+        const QString failed = openThroughDialog(*form, source);
+        if (!failed.isEmpty()) qWarning("the Open did not complete: %s", qPrintable(failed));
         form->activateWindow();
         if (!QTest::qWaitForWindowActive(form.get())) qWarning("window not active");
         form->SG1->setCurrentIndex(textCell(*form, 0));
         form->SG1->setFocus();
         return form;
-    }
-
-    // Waits for the focus in the current text cell's editor and returns it.
-    static QLineEdit* focusedEditor(TForm1& form) {
-        if (!QTest::qWaitFor([&] { return form.SG1->editor() && form.SG1->editor()->hasFocus(); },
-                             kWait))
-            return nullptr;
-        return form.SG1->editor();
     }
 
 private Q_SLOTS:

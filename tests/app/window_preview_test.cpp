@@ -52,26 +52,16 @@ class WindowPreviewTest : public QObject {
     Q_OBJECT
 
 private:
-    std::unique_ptr<TForm1> makeForm(const Folders& folders) {
-        auto form = std::make_unique<TForm1>(folders.program, QStringLiteral(ZARN_PROGRAM_EXE));
-        form->show();
-        if (!QTest::qWaitForWindowExposed(form.get())) qWarning("window not exposed");
-        return form;
-    }
-
     // Opens `source`, which must say "Done".
     void open(TForm1& form, const QString& source) {
-        BoxSeen done;
-        CLICK_AND_ANSWER(form.btnOpenRes, DialogScript::chooseFile(source),
-                         DialogScript::readBox(&done));
-        QCOMPARE(done.text, QStringLiteral("Done"));
+        QCOMPARE(openThroughDialog(form, source), QString());
     }
 
     void focusTable(TForm1& form) {
         form.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&form));
         form.SG1->setFocus();
-        QTRY_VERIFY_WITH_TIMEOUT(form.SG1->editor() && form.SG1->editor()->hasFocus(), kWait);
+        QVERIFY(focusedEditor(form));
     }
 
 private Q_SLOTS:

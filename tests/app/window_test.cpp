@@ -26,12 +26,6 @@
 
 namespace {
 
-const QString kTitle = QStringLiteral("Zarn RES Text Editor");
-
-QString cell(TForm1& form, int row, int column) {
-    return form.itemModel()->index(row, column).data().toString();
-}
-
 QStringList numberCells(TForm1& form, int row) {
     QStringList cells;
     for (int column = 0; column < 4; ++column) cells << cell(form, row, column);
@@ -60,16 +54,6 @@ int openHandlesOn(const QString& path) {
 
 class WindowTest : public QObject {
     Q_OBJECT
-
-private:
-    std::unique_ptr<TForm1> makeForm(const Folders& folders,
-                                     const QString& versionFile = QStringLiteral(ZARN_PROGRAM_EXE),
-                                     zarn::FileSystem& fileSystem = zarn::systemFileSystem()) {
-        auto form = std::make_unique<TForm1>(folders.program, versionFile, fileSystem);
-        form->show();
-        if (!QTest::qWaitForWindowExposed(form.get())) qWarning("window not exposed");
-        return form;
-    }
 
 private Q_SLOTS:
     void initTestCase() { zarn::setUpApplication(); }

@@ -26,17 +26,11 @@
 
 namespace {
 
-const QString kTitle = QStringLiteral("Zarn RES Text Editor");
-
 // The Windows code pages the window offers.
 const QList<QByteArray> kWindowsPages = {
     "windows-874",  "windows-932",  "windows-936",  "windows-949",  "windows-950",
     "windows-1250", "windows-1251", "windows-1252", "windows-1253", "windows-1254",
     "windows-1255", "windows-1256", "windows-1257", "windows-1258"};
-
-QString cell(TForm1& form, int row, int column) {
-    return form.itemModel()->index(row, column).data().toString();
-}
 
 QByteArray rowBytes(TForm1& form, int row) {
     return QByteArray::fromStdString(form.itemTable().rows[std::size_t(row)].text);
@@ -129,25 +123,12 @@ class WindowViewTest : public QObject {
     Q_OBJECT
 
 private:
-    std::unique_ptr<TForm1> makeForm(const Folders& folders) {
-        auto form = std::make_unique<TForm1>(folders.program, QStringLiteral(ZARN_PROGRAM_EXE));
-        form->show();
-        if (!QTest::qWaitForWindowExposed(form.get())) qWarning("window not exposed");
-        return form;
-    }
-
     // Opens `texts` as the text container `name`; returns what went wrong, if anything.
     QString openTexts(TForm1& form, const Folders& folders, const QList<QByteArray>& texts,
                       const QString& name = QStringLiteral("gametext.res")) {
         const QString source = folders.source(name);
         if (!writeFile(source, textContainerOf(texts))) return QStringLiteral("not written");
-        BoxSeen done;
-        DialogScript script({DialogScript::chooseFile(source), DialogScript::readBox(&done)});
-        form.btnOpenRes->click();
-        if (!QTest::qWaitFor([&] { return script.finished(); }, kWait))
-            return QStringLiteral("dialogs not answered");
-        if (!script.problems().isEmpty()) return script.problems().join(QStringLiteral("; "));
-        return done.text == QStringLiteral("Done") ? QString() : done.text;
+        return openThroughDialog(form, source);
     }
 
 private Q_SLOTS:

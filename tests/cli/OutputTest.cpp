@@ -12,6 +12,7 @@
 #include "Commands.h"
 #include "ContainerLayout.h"
 #include "FaultyFileSystem.h"
+#include "Fixtures.h"
 #include "ReplacingOutput.h"
 #include "RestextCommands.h"
 #include "TestSupport.h"
@@ -19,33 +20,10 @@
 namespace zarn {
 namespace {
 
+using test::filesIn;
 using test::readFile;
 using test::TempDir;
 using test::writeFile;
-
-// A well-formed text container: data start 10 + 4N, every text followed by its zero byte.
-std::string containerBytesOf(const std::vector<std::string>& texts) {
-    const auto count = static_cast<std::int32_t>(texts.size());
-    std::string out = {'\x07', '\x00'};
-    appendI32(out, kHeaderFieldsSize + 4 * count);
-    appendI32(out, 0);
-    std::int32_t end = 0;
-    for (const std::string& text : texts) {
-        end += static_cast<std::int32_t>(text.size() + 1);
-        appendI32(out, end);
-    }
-    for (const std::string& text : texts) out += text + '\0';
-    return out;
-}
-
-std::vector<std::string> namesIn(const std::filesystem::path& folder) {
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-        names.push_back(entry.path().filename().string());
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-}
 
 TEST(ReplacingOutput, AppearsOnlyOnCommit) {
     TempDir dir;
@@ -54,16 +32,16 @@ TEST(ReplacingOutput, AppearsOnlyOnCommit) {
         ReplacingOutput output(dir / "out.po", {}, systemFileSystem());
         output.file().write("new", 3);
         EXPECT_EQ(readFile(dir / "out.po"), "old");
-        EXPECT_EQ(namesIn(dir.path()).size(), 2u) << "the temporary file beside it";
+        EXPECT_EQ(filesIn(dir.path()).size(), 2u) << "the temporary file beside it";
     }
     EXPECT_EQ(readFile(dir / "out.po"), "old") << "no commit: nothing replaced";
-    EXPECT_EQ(namesIn(dir.path()), std::vector<std::string>{"out.po"});
+    EXPECT_EQ(filesIn(dir.path()), std::set<std::string>{"out.po"});
 
     ReplacingOutput output(dir / "out.po", {}, systemFileSystem());
     output.file().write("new", 3);
     output.commit();
     EXPECT_EQ(readFile(dir / "out.po"), "new");
-    EXPECT_EQ(namesIn(dir.path()), std::vector<std::string>{"out.po"});
+    EXPECT_EQ(filesIn(dir.path()), std::set<std::string>{"out.po"});
 }
 
 // Each of the usual ending signals removes the temporary file before the process ends by it.
@@ -80,7 +58,7 @@ TEST(ReplacingOutputDeathTest, EndingSignalsRemoveTheTemporaryFile) {
                 std::_Exit(0);  // not reached
             },
             testing::KilledBySignal(signalNumber), "");
-        EXPECT_TRUE(namesIn(dir.path()).empty());
+        EXPECT_TRUE(filesIn(dir.path()).empty());
     }
 }
 
@@ -106,7 +84,7 @@ TEST(ReplacingOutput, RefusesTargetsItMustNotReplace) {
             EXPECT_EQ(error.what(), c.message);
         }
     }
-    EXPECT_EQ(namesIn(dir.path()), (std::vector<std::string>{"fifo", "folder"}));
+    EXPECT_EQ(filesIn(dir.path()), (std::set<std::string>{"fifo", "folder"}));
 }
 
 TEST(ReplacingOutput, ReplacesASymbolicLinkNeverItsTarget) {
@@ -137,12 +115,12 @@ TEST(ReplacingOutput, AFailedWriteNamesTheOutputAndLeavesNothing) {
         EXPECT_EQ(std::string(error.what()),
                   "Cannot write file \"" + (dir / "out.po") + "\". Stream write error");
     }
-    EXPECT_TRUE(namesIn(dir.path()).empty());
+    EXPECT_TRUE(filesIn(dir.path()).empty());
 }
 
 TEST(ExtractItems, AFailedWriteNamesTheExportFile) {
     TempDir dir;
-    writeFile(dir / "gametext.res", containerBytesOf({"Hello", "World"}));
+    writeFile(dir / "gametext.res", test::textContainer({"Hello", "World"}));
     test::FaultyFileSystem fs;
     fs.limitDiskSpace(8);  // "Hello" and its zero byte fit, "World" does not
     try {
@@ -207,12 +185,12 @@ TEST(ListContainer, ShowsWhatTheOpenListsWithoutTheWholeFileInMemory) {
     };
     std::vector<std::string> containers = {"", "\x01", "\x01\x00\x0E\x00",
                                            "\x01\x00\x0E\x00\x00\x00\x00",
-                                           containerBytesOf({"abc", "de"}).substr(0, 15)};
+                                           test::textContainer({"abc", "de"}).substr(0, 15)};
     for (int i = 0; i < 30; ++i) {
         std::vector<std::string> texts(random() % 6);
         for (std::string& text : texts)
             text = bytes(random() % 3 == 0 ? 70000 + random() % 70000 : random() % 40);
-        std::string container = containerBytesOf(texts);
+        std::string container = test::textContainer(texts);
         if (i % 3 == 1 && container.size() > 14) container.resize(container.size() - random() % 20);
         if (i % 5 == 2 && container.size() > 14)
             container[14 + random() % 4] = static_cast<char>(random());

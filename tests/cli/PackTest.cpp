@@ -13,6 +13,7 @@
 namespace zarn {
 namespace {
 
+using test::filesIn;
 using test::readFile;
 using test::runCommand;
 using test::TempDir;
@@ -38,13 +39,6 @@ std::string imageContainer(const std::vector<std::string>& items,
     }
     return test::containerBytes(0x0302, 10 + 4 * static_cast<std::int32_t>(items.size()), entries,
                                 bytes + trailing);
-}
-
-std::set<std::string> filesIn(const std::filesystem::path& folder) {
-    std::set<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(folder))
-        names.insert(entry.path().filename().string());
-    return names;
 }
 
 class PackTest : public testing::Test {

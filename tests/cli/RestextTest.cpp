@@ -13,6 +13,7 @@
 namespace zarn {
 namespace {
 
+using test::filesIn;
 using test::readFile;
 using test::runCommand;
 using test::TempDir;
@@ -63,14 +64,6 @@ const std::vector<std::string> kTexts = {
 test::CommandResult restext(const std::string& arguments) {
     // The C locale makes windows-1252 the default page.
     return runCommand(std::string("env LC_ALL=C LANG=C ") + RESTEXT_PATH + " " + arguments);
-}
-
-std::set<std::string> filesIn(const std::filesystem::path& folder) {
-    std::set<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-        names.insert(entry.path().filename().string());
-    }
-    return names;
 }
 
 // Puts a translation into the msgstr of the entry whose msgctxt is index, as a translator's

@@ -19,11 +19,7 @@ fail() {
   exit 1
 }
 
-cmake --install "$build" --prefix "$work/installed" >/dev/null
-dir="$work/moved folder/ZarnResTextEdit"
-mkdir -p "$work/moved folder"
-mv "$work/installed" "$dir"
-
+# The validators first: without them there is nothing to install for.
 if [ "$what" = validate ]; then
   for tool in desktop-file-validate appstreamcli groff; do
     if ! command -v "$tool" >/dev/null; then
@@ -32,6 +28,14 @@ if [ "$what" = validate ]; then
       exit 77
     fi
   done
+fi
+
+cmake --install "$build" --prefix "$work/installed" >/dev/null
+dir="$work/moved folder/ZarnResTextEdit"
+mkdir -p "$work/moved folder"
+mv "$work/installed" "$dir"
+
+if [ "$what" = validate ]; then
   desktop-file-validate "$dir/share/applications/$id.desktop"
   appstreamcli validate --no-net --pedantic "$dir/share/metainfo/$id.metainfo.xml"
   for page in "$dir"/share/man/man1/*.1; do
