@@ -1,7 +1,11 @@
 #include "OutputNames.h"
 
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <map>
+#include <optional>
+#include <utility>
 
 namespace zarn {
 
@@ -25,6 +29,38 @@ std::string sharedOutput(const std::vector<PlannedOutput>& outputs) {
             return at->second->container + " and " + planned.container +
                    " would both be written to " + planned.output;
         }
+    }
+    return {};
+}
+
+namespace {
+
+using Identity = std::pair<std::uint64_t, std::uint64_t>;  // device, inode
+
+std::optional<Identity> identityOf(const std::string& path) {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0) return std::nullopt;
+    return Identity{static_cast<std::uint64_t>(info.st_dev),
+                    static_cast<std::uint64_t>(info.st_ino)};
+}
+
+}  // namespace
+
+std::string outputOverAnotherContainer(const std::vector<PlannedOutput>& outputs) {
+    if (outputs.size() < 2) return {};
+    std::map<Identity, const PlannedOutput*> containers;
+    for (const PlannedOutput& planned : outputs) {
+        if (const auto identity = identityOf(planned.container))
+            containers.emplace(*identity, &planned);
+    }
+    for (const PlannedOutput& planned : outputs) {
+        const auto identity = identityOf(planned.output);
+        if (!identity) continue;
+        const auto found = containers.find(*identity);
+        if (found == containers.end() || found->second->container == planned.container) continue;
+        if (identityOf(planned.container) == identity) continue;  // its own, refused later
+        return planned.output + ", written from " + planned.container + ", is the container " +
+               found->second->container;
     }
     return {};
 }
