@@ -1,11 +1,10 @@
 #include "OutputNames.h"
 
-#include <sys/stat.h>
-
 #include <filesystem>
 #include <map>
-#include <optional>
 #include <utility>
+
+#include "ReplacingOutput.h"
 
 namespace zarn {
 
@@ -33,21 +32,14 @@ std::string sharedOutput(const std::vector<PlannedOutput>& outputs) {
     return {};
 }
 
-namespace {
-
-using Identity = std::pair<std::uint64_t, std::uint64_t>;  // device, inode
-
-std::optional<Identity> identityOf(const std::string& path) {
-    struct stat info {};
-    if (::stat(path.c_str(), &info) != 0) return std::nullopt;
-    return Identity{static_cast<std::uint64_t>(info.st_dev),
-                    static_cast<std::uint64_t>(info.st_ino)};
-}
-
-}  // namespace
-
 std::string outputOverAnotherContainer(const std::vector<PlannedOutput>& outputs) {
     if (outputs.size() < 2) return {};
+    using Identity = std::pair<std::uint64_t, std::uint64_t>;  // device, inode
+    const auto identityOf = [](const std::string& path) -> std::optional<Identity> {
+        const auto identity = identityOfPath(path);
+        if (!identity) return std::nullopt;
+        return Identity{identity->device, identity->inode};
+    };
     std::map<Identity, const PlannedOutput*> containers;
     for (const PlannedOutput& planned : outputs) {
         if (const auto identity = identityOf(planned.container))
