@@ -103,11 +103,14 @@ std::string saveContainer(const std::string& sourceName, const ProgramFolders& f
                           ItemTable& table, SourceHandle& sourceStream, FileSystem& fs) {
     if (!fs.isFile(sourceName)) throw NoSourceFile();
 
-    // Closed on every path when it goes out of scope; what was written stays.
-    const auto output = fs.create(outputPathFor(sourceName, folders), sourceStream.get());
+    // Written under a temporary name and put in place only when complete: a Save that fails
+    // leaves the earlier output as it was. The checks that can refuse the output come first,
+    // before anything is written.
+    const auto output = fs.createReplacing(outputPathFor(sourceName, folders), sourceStream.get());
 
     sourceStream = fs.openRead(sourceName);
     writeContainer(*sourceStream, table, *output);
+    output->commit();
     return output->path();
 }
 

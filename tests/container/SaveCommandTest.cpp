@@ -170,19 +170,20 @@ TEST_F(SaveCommand, FailuresBeforeTheRelayoutLeaveTheTableAsItWas) {
     EXPECT_EQ(save(path), "!Cannot create file \"" + output + "\". No such file or directory");
     std::filesystem::rename(program.root() / "moved", program.root() / "dat");
 
-    // The source cannot be opened again: the output was created and stays empty.
+    // The source cannot be opened again: no output appears.
     InputFile* held = source.get();
     FaultyFileSystem cannotOpen;
     cannotOpen.failNth(FaultyFileSystem::Op::Open, 1, EACCES);
     EXPECT_EQ(save(path, cannotOpen), "!Cannot open file \"" + path + "\". Permission denied");
-    EXPECT_EQ(readFile(output), "");
+    EXPECT_FALSE(std::filesystem::exists(output));
     EXPECT_EQ(source.get(), held);
 
-    // The source shrank below 10 bytes: the whole fields read before the short one are written.
+    // The source shrank below 10 bytes: an earlier output stays as it was.
+    writeFile(output, "earlier output");
     source.reset();
     writeFile(path, original.substr(0, 8));
     EXPECT_EQ(save(path), "!Stream read error");
-    EXPECT_EQ(readFile(output), original.substr(0, 6));
+    EXPECT_EQ(readFile(output), "earlier output");
     EXPECT_EQ(source->path(), path);
 
     EXPECT_EQ(numbersOf(table), before);
@@ -197,16 +198,17 @@ TEST_F(SaveCommand, AFullDiskKeepsTheNewLayoutAndARetryAddsNoSecondZero) {
     const std::string output = program.exportPath("gametext.res").string();
     const std::string expected = textContainer({"Hi", "World"}) + '\0';
 
-    // Full inside the header copy: the table is untouched.
+    // Full inside the header copy: the table is untouched, and no output appears.
     FaultyFileSystem headerFull;
     headerFull.limitDiskSpace(4);
     EXPECT_EQ(save(path, headerFull), "!Stream write error");
-    EXPECT_EQ(readFile(output), expected.substr(0, 4));  // what fitted stays
+    EXPECT_FALSE(std::filesystem::exists(output));
     EXPECT_EQ(textsOf(table), (std::vector<std::string>{"Hi", "World"}));
     EXPECT_FALSE(table.textsTerminated);
 
     // Full later: the table shows the new layout and every text ends in its zero byte,
-    // however often the Save is retried.
+    // however often the Save is retried; the output of an earlier Save stays whole.
+    writeFile(output, "earlier output");
     for (const std::int64_t space : {std::int64_t{12}, std::int64_t{20}, std::int64_t{12}}) {
         SCOPED_TRACE(space);
         FaultyFileSystem fullDisk;
@@ -214,7 +216,7 @@ TEST_F(SaveCommand, AFullDiskKeepsTheNewLayoutAndARetryAddsNoSecondZero) {
         const int descriptors = openDescriptorCount();
         EXPECT_EQ(save(path, fullDisk), "!Stream write error");
         EXPECT_EQ(openDescriptorCount(), descriptors);
-        EXPECT_EQ(readFile(output), expected.substr(0, static_cast<std::size_t>(space)));
+        EXPECT_EQ(readFile(output), "earlier output");
         EXPECT_EQ(textsOf(table), (std::vector<std::string>{std::string("Hi\0", 3), std::string("World\0", 6)}));
         EXPECT_EQ(numbersOf(table), (std::vector<RowNumbers>{{0, 18, 18, 3}, {1, 3, 21, 6}}));
     }
