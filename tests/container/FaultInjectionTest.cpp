@@ -213,13 +213,13 @@ TEST_F(FaultInjection, Save) {
     edited[0] = "Hi";
     const std::string expected = textContainer(edited) + '\0';
 
-    // Calls in order: create the output, open the source again, read and write the three
-    // header fields, then write the entries, the large text, and the rest; then the commit that
-    // puts the complete output in place.
+    // Calls in order: create the output, open the source again, read its header and offset
+    // table to check it is the one listed, read and write the three header fields, then write
+    // the entries, the large text, and the rest; then the commit that puts the output in place.
     std::vector<Fault> faults(std::begin(kFaults), std::end(kFaults));
     faults.push_back({"commit: sync fails", Op::Commit, 0, false});
     const std::map<Op, int> calls = {
-        {Op::Create, 1}, {Op::Open, 1}, {Op::Read, 3}, {Op::Write, 6}, {Op::Commit, 1}};
+        {Op::Create, 1}, {Op::Open, 1}, {Op::Read, 4}, {Op::Write, 6}, {Op::Commit, 1}};
     // Whatever fails, the output is the earlier one, whole, or is not there if there was none.
     for (const std::optional<std::string>& earlier :
          {std::optional<std::string>(), std::optional<std::string>("earlier good output")}) {
