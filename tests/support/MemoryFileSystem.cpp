@@ -152,8 +152,7 @@ std::unique_ptr<InputFile> MemoryFileSystem::openRead(const std::string& path) {
     return std::make_unique<MemoryInput>(path, found->second, openFiles_);
 }
 
-void MemoryFileSystem::checkCreatable(const std::string& path,
-                                      const InputFile* heldSource) const {
+void MemoryFileSystem::checkCreatable(const std::string& path, const InputFile* heldSource) const {
     if (folders_.count(withoutTrailingSlash(path)) != 0) throw cannotCreateFile(path, EISDIR);
     if (folders_.count(folderOf(path)) == 0) throw cannotCreateFile(path, ENOENT);
     const auto found = files_.find(path);
