@@ -328,6 +328,11 @@ public:
         std::string name = file->path();
         return std::make_unique<WriteNamingFile>(std::move(file), std::move(name));
     }
+    // Extract writes its exports with create() only.
+    std::unique_ptr<ReplacingFile> createReplacing(const std::string& path,
+                                                   const InputFile* heldSource) override {
+        return real_.createReplacing(path, heldSource);
+    }
     bool isFile(const std::string& path) override { return real_.isFile(path); }
 
 private:

@@ -39,4 +39,10 @@ ResError cannotCreateFile(const std::string& path, int systemError) {
     return ResError("Cannot create file \"" + path + "\". " + systemReasonText(systemError));
 }
 
+ResError sourceChanged(const std::string& path) {
+    return ResError("File \"" + path +
+                    "\" has changed since it was opened: its header or offset table is not the "
+                    "one listed. Open it again before saving");
+}
+
 }  // namespace zarn

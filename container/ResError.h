@@ -32,4 +32,7 @@ std::string systemReasonText(int systemError);
 ResError cannotOpenFile(const std::string& path, int systemError);
 ResError cannotCreateFile(const std::string& path, int systemError);
 
+// A Save found that the container at path no longer holds what its rows were listed from.
+ResError sourceChanged(const std::string& path);
+
 }  // namespace zarn

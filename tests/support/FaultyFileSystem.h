@@ -13,13 +13,14 @@ namespace zarn::test {
 // Counts every call so that a test can make each one fail in turn.
 class FaultyFileSystem final : public FileSystem {
 public:
-    enum class Op { Open, Create, Read, Write };
+    enum class Op { Open, Create, Read, Write, Commit };
 
     explicit FaultyFileSystem(FileSystem& real = systemFileSystem()) : real_(real) {}
 
     // The n-th call (1-based) of `op` fails: opens and creates with `errnoValue`; reads as a
     // short read (half the bytes), or with ioError as an I/O error; writes as a full disk (half
-    // the bytes land), or with ioError as an I/O error (nothing lands).
+    // the bytes land), or with ioError as an I/O error (nothing lands); commits of a replacing
+    // output as a failed sync (the target stays as it was). createReplacing counts as a Create.
     void failNth(Op op, int n, int errnoValue = 0, bool ioError = false);
     // True once the fault asked for by failNth has been injected.
     bool fired() const { return calls(failOp_) >= failAt_ && failAt_ > 0; }
@@ -33,6 +34,8 @@ public:
     std::unique_ptr<InputFile> openRead(const std::string& path) override;
     std::unique_ptr<OutputFile> create(const std::string& path,
                                        const InputFile* heldSource) override;
+    std::unique_ptr<ReplacingFile> createReplacing(const std::string& path,
+                                                   const InputFile* heldSource) override;
     bool isFile(const std::string& path) override;
 
     // Used by the wrapped files.
@@ -44,7 +47,7 @@ public:
 
 private:
     FileSystem& real_;
-    int calls_[4] = {0, 0, 0, 0};
+    int calls_[5] = {0, 0, 0, 0, 0};
     Op failOp_ = Op::Open;
     int failAt_ = 0;
     int failErrno_ = 0;
