@@ -18,6 +18,7 @@ public:
         return fs_.reportedSize() >= 0 ? fs_.reportedSize() : real_->size();
     }
     std::size_t readAt(std::int64_t offset, void* buffer, std::size_t count) override {
+        fs_.runHook(FaultyFileSystem::Op::Read, real_->path());
         if (fs_.shouldFail(FaultyFileSystem::Op::Read)) {
             if (fs_.ioError()) throw ResError(kStreamReadError);
             return real_->readAt(offset, buffer, count / 2);  // a short read
@@ -91,6 +92,7 @@ bool FaultyFileSystem::shouldFail(Op op) {
 }
 
 std::unique_ptr<InputFile> FaultyFileSystem::openRead(const std::string& path) {
+    runHook(Op::Open, path);
     if (shouldFail(Op::Open)) throw cannotOpenFile(path, failErrno_);
     return std::make_unique<FaultyInput>(real_.openRead(path), *this);
 }

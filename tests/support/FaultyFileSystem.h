@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -29,6 +30,15 @@ public:
     // Files opened for reading report this size (to test a container too large for memory).
     void reportSize(std::int64_t bytes) { reportedSize_ = bytes; }
 
+    // Runs before every open (given the path) and every read (given the file's path): a test
+    // changes files there as another program would while the command runs.
+    void beforeEach(std::function<void(Op, const std::string& path)> hook) {
+        hook_ = std::move(hook);
+    }
+    void runHook(Op op, const std::string& path) {
+        if (hook_) hook_(op, path);
+    }
+
     int calls(Op op) const { return calls_[static_cast<int>(op)]; }
 
     std::unique_ptr<InputFile> openRead(const std::string& path) override;
@@ -54,6 +64,7 @@ private:
     bool ioError_ = false;
     std::int64_t diskSpace_ = -1;
     std::int64_t reportedSize_ = -1;
+    std::function<void(Op, const std::string&)> hook_;
 };
 
 }  // namespace zarn::test
