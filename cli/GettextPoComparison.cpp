@@ -48,7 +48,7 @@ void onTwoPlaceProblem(int severity, po_message_t, const char* file1, std::size_
 }
 
 // Kept apart so that nothing with a destructor lives between setjmp and longjmp.
-po_file_t readPoFile(const char* path, Problems& problems) {
+po_file_t readWithHandler(const char* path, Problems& problems) {
     static const po_xerror_handler handler = {onProblem, onTwoPlaceProblem};
     currentRead = &problems;
     po_file_t file = nullptr;
@@ -95,7 +95,7 @@ GettextPoRead readWithGettext(std::string_view text) {
     }
     GettextPoRead read;
     Problems problems;
-    po_file_t file = readPoFile(memory.path.c_str(), problems);
+    po_file_t file = readWithHandler(memory.path.c_str(), problems);
     std::unique_ptr<std::remove_pointer_t<po_file_t>, decltype(&po_file_free)> owner(
         file, &po_file_free);
     read.errors = std::move(problems.errors);

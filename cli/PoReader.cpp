@@ -167,12 +167,18 @@ private:
     char asciiOf(const Char& c) const { return c.length == 1 ? text_[c.begin] : '\x80'; }
 
     Char readChar() {
+        // Once gettext's reader has seen the end, it returns nothing else: a backslash put back
+        // after looking past it for a line break is gone.
+        if (endSeen_) return {pos_, 0};
         if (!pushedBack_.empty()) {
             const Char c = pushedBack_.back();
             pushedBack_.pop_back();
             return c;
         }
-        if (pos_ >= text_.size()) return {pos_, 0};
+        if (pos_ >= text_.size()) {
+            endSeen_ = true;
+            return {pos_, 0};
+        }
         const auto byte = static_cast<unsigned char>(text_[pos_]);
         std::size_t length = 1;
         if (byte >= 0x80 && check_ != CharCheck::None) {
@@ -680,6 +686,7 @@ private:
     std::size_t pos_ = 0;
     long line_ = 1;
     std::vector<Char> pushedBack_;
+    bool endSeen_ = false;
     CharCheck check_ = CharCheck::None;
     bool reportBadChars_ = true;
     bool obsolete_ = false;
