@@ -19,13 +19,14 @@ enum class CharCheck { None, Utf8, Ascii };
 
 // What the bytes at a position hold as UTF-8.
 struct Utf8Char {
-    std::size_t length = 0;  // 0: not a valid character
+    std::size_t length = 1;  // of the character, or of what is taken as one
     const char* problem = nullptr;
+    bool valid = false;
 };
 
 Utf8Char utf8CharAt(std::string_view text, std::size_t pos) {
     const auto lead = static_cast<unsigned char>(text[pos]);
-    if (lead < 0x80) return {1, nullptr};
+    if (lead < 0x80) return {1, nullptr, true};
     std::size_t length = 0;
     unsigned char secondMin = 0x80;
     unsigned char secondMax = 0xBF;
@@ -40,24 +41,27 @@ Utf8Char utf8CharAt(std::string_view text, std::size_t pos) {
         if (lead == 0xF0) secondMin = 0x90;
         if (lead == 0xF4) secondMax = 0x8F;  // beyond U+10FFFF
     } else {
-        return {0, "invalid multibyte sequence"};
+        return {1, "invalid multibyte sequence", false};
     }
+    // An incomplete character is taken whole, as far as it goes, with one complaint.
     for (std::size_t i = 1; i < length; ++i) {
-        if (pos + i >= text.size()) return {0, "incomplete multibyte sequence at end of file"};
+        if (pos + i >= text.size()) {
+            return {i, "incomplete multibyte sequence at end of file", false};
+        }
         const auto c = static_cast<unsigned char>(text[pos + i]);
-        if (c == '\n') return {0, "incomplete multibyte sequence at end of line"};
+        if (c == '\n') return {i, "incomplete multibyte sequence at end of line", false};
         const unsigned char min = i == 1 ? secondMin : 0x80;
         const unsigned char max = i == 1 ? secondMax : 0xBF;
-        if (c < min || c > max) return {0, "invalid multibyte sequence"};
+        if (c < min || c > max) return {1, "invalid multibyte sequence", false};
     }
-    return {length, nullptr};
+    return {length, nullptr, true};
 }
 
 bool isValidUtf8(std::string_view text) {
     for (std::size_t pos = 0; pos < text.size();) {
-        const std::size_t length = utf8CharAt(text, pos).length;
-        if (length == 0) return false;
-        pos += length;
+        const Utf8Char c = utf8CharAt(text, pos);
+        if (!c.valid) return false;
+        pos += c.length;
     }
     return true;
 }
@@ -184,12 +188,9 @@ private:
         if (byte >= 0x80 && check_ != CharCheck::None) {
             const Utf8Char c = check_ == CharCheck::Utf8
                                    ? utf8CharAt(text_, pos_)
-                                   : Utf8Char{0, "invalid multibyte sequence"};
-            if (c.length != 0) {
-                length = c.length;
-            } else if (reportBadChars_) {
-                error(line_, c.problem);
-            }
+                                   : Utf8Char{1, "invalid multibyte sequence", false};
+            length = c.length;
+            if (!c.valid && reportBadChars_) error(line_, c.problem);
         }
         const Char c{pos_, length};
         pos_ += length;
@@ -623,15 +624,16 @@ private:
             }
         }
         // Characters are checked once the header names UTF-8; escapes and text before the header
-        // are checked here.
+        // are checked here (in a file that is read so far).
         const char* notUtf8 = nullptr;
+        if (!out_.errors.empty()) notUtf8 = "";
         if (entry.context && !isValidUtf8(*entry.context)) notUtf8 = "msgctxt";
         if (!isValidUtf8(entry.id)) notUtf8 = notUtf8 ? notUtf8 : "msgid";
         if (entry.idPlural && !isValidUtf8(*entry.idPlural)) notUtf8 = notUtf8 ? notUtf8 : "msgid_plural";
         for (const std::string& translation : entry.translations) {
             if (!isValidUtf8(translation)) notUtf8 = notUtf8 ? notUtf8 : "msgstr";
         }
-        if (notUtf8 != nullptr) {
+        if (notUtf8 != nullptr && *notUtf8 != '\0') {
             problem(entry.line, std::string("the ") + notUtf8 + " is not valid UTF-8", true);
         }
         entry.fuzzy = fuzzy;
