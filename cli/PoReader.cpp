@@ -462,6 +462,7 @@ private:
     }
 
     void domainDirective(const Token& keyword, const Token& domain) {
+        domain_ = domain.text;
         problem(keyword.line,
                 "domain \"" + domain.text +
                     "\": the entries after a domain directive belong to another catalog, "
@@ -599,8 +600,10 @@ private:
             readHeader(entry.translations.front());
         }
         // The header entry and the msgctxt and msgid of every entry, obsolete ones too, are
-        // unique (with U+0004 between msgctxt and msgid, as compiled catalogs key them).
-        const std::string key = entry.context ? *entry.context + '\x04' + entry.id : entry.id;
+        // unique in their domain (with U+0004 between msgctxt and msgid, as compiled catalogs
+        // key them).
+        const std::string key = domain_ + '\0' +
+                                (entry.context ? *entry.context + '\x04' + entry.id : entry.id);
         const auto [first, added] = firstLines_.try_emplace(key, idLine);
         if (!added) {
             out_.errors.push_back({located(idLine, "duplicate message definition") + " (" +
@@ -700,6 +703,7 @@ private:
     bool entryObsolete_ = false;
     bool inconsistentReported_ = false;
     long pluralCounter_ = 0;
+    std::string domain_ = "messages";  // gettext's default domain
     std::unordered_map<std::string, long> firstLines_;  // of each entry's msgid, by key
 };
 

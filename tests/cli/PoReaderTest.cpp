@@ -79,6 +79,9 @@ TEST(PoReader, AcceptsWhatGettextToolsAndEditorsWrite) {
         {"ASCII named as the charset", "msgid \"\"\nmsgstr \"charset=US-ASCII\"\nmsgid \"a\" msgstr \"b\"\n",
          {"1: id[] str[charset=US-ASCII]", "3: id[a] str[b]"}},
         {"an empty file", "", {}},
+        // Found by the differential fuzz target: gettext's reader drops a character it put back
+        // once it has seen the end of the file.
+        {"#~ and a backslash at the very end", "#~\\", {}},
     };
     for (const auto& c : cases) {
         const PoFileContent read = parsePo(c.text, "t.po");
@@ -160,6 +163,11 @@ TEST(PoReader, RefusesWhatMsgfmtRefusesWithItsMessages) {
         {"a domain directive", kHead + "domain \"menus\"\nmsgctxt \"1\"\nmsgid \"a\"\nmsgstr \"b\"\n",
          "t.po:4: domain \"menus\": the entries after a domain directive belong to another "
          "catalog, which restext does not read; remove the directive",
+         true},
+        {"the same entry before and after a domain directive",
+         kHead + "msgid \"a\" msgstr \"b\"\ndomain \"x\"\nmsgid \"a\" msgstr \"b\"\n",
+         "t.po:5: domain \"x\": the entries after a domain directive belong to another catalog, "
+         "which restext does not read; remove the directive",
          true},
         {"another charset",
          "msgid \"\"\nmsgstr \"Content-Type: text/plain; charset=ISO-8859-1\\n\"\n\n"
