@@ -96,8 +96,8 @@ GettextPoRead readWithGettext(std::string_view text) {
     GettextPoRead read;
     Problems problems;
     po_file_t file = readWithHandler(memory.path.c_str(), problems);
-    std::unique_ptr<std::remove_pointer_t<po_file_t>, decltype(&po_file_free)> owner(
-        file, &po_file_free);
+    std::unique_ptr<std::remove_pointer_t<po_file_t>, decltype(&po_file_free)> owner(file,
+                                                                                     &po_file_free);
     read.errors = std::move(problems.errors);
     read.accepted = file != nullptr && read.errors.empty();
     if (file == nullptr) return read;
@@ -151,8 +151,8 @@ std::string differenceFromGettext(const PoFileContent& ours, const GettextPoRead
     for (std::size_t i = 0; i < ours.entries.size(); ++i) {
         const PoEntry& a = ours.entries[i];
         const PoEntry& b = gettext.entries[i];
-        const std::string which = "entry " + std::to_string(i) + " (line " +
-                                  std::to_string(a.line) + "): ";
+        const std::string which =
+            "entry " + std::to_string(i) + " (line " + std::to_string(a.line) + "): ";
         if (a.context != b.context) {
             return which + "msgctxt " + shown(a.context) + ", gettext " + shown(b.context);
         }
@@ -167,9 +167,11 @@ std::string differenceFromGettext(const PoFileContent& ours, const GettextPoRead
             for (const std::string& form : b.translations) difference += " \"" + form + "\"";
             return difference;
         }
-        if (a.fuzzy != b.fuzzy) return which + (a.fuzzy ? "fuzzy, gettext not" : "not fuzzy, gettext fuzzy");
+        if (a.fuzzy != b.fuzzy)
+            return which + (a.fuzzy ? "fuzzy, gettext not" : "not fuzzy, gettext fuzzy");
         if (a.obsolete != b.obsolete) {
-            return which + (a.obsolete ? "obsolete, gettext not" : "not obsolete, gettext obsolete");
+            return which +
+                   (a.obsolete ? "obsolete, gettext not" : "not obsolete, gettext obsolete");
         }
     }
     return {};

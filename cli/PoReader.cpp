@@ -80,9 +80,7 @@ bool isNameStart(char c) {
 }
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 bool isOctalDigit(char c) { return c >= '0' && c <= '7'; }
-bool isHexDigit(char c) {
-    return isDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
-}
+bool isHexDigit(char c) { return isDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
 unsigned hexValue(char c) {
     if (isDigit(c)) return static_cast<unsigned>(c - '0');
     if (c >= 'a' && c <= 'f') return static_cast<unsigned>(c - 'a' + 10);
@@ -165,9 +163,7 @@ public:
 private:
     // --- characters ---
 
-    bool is(const Char& c, char ascii) const {
-        return c.length == 1 && text_[c.begin] == ascii;
-    }
+    bool is(const Char& c, char ascii) const { return c.length == 1 && text_[c.begin] == ascii; }
     char asciiOf(const Char& c) const { return c.length == 1 ? text_[c.begin] : '\x80'; }
 
     Char readChar() {
@@ -565,7 +561,8 @@ private:
         // gettext takes in the entry once it has read the token after it; the header's
         // charset applies from there on.
         peek();
-        for (const Strings& translation : translations) entry.translations.push_back(translation.text);
+        for (const Strings& translation : translations)
+            entry.translations.push_back(translation.text);
         addEntry(std::move(entry), idLine, context.zeroByteLine, translations);
         return true;
     }
@@ -602,14 +599,13 @@ private:
         // The header entry and the msgctxt and msgid of every entry, obsolete ones too, are
         // unique in their domain (with U+0004 between msgctxt and msgid, as compiled catalogs
         // key them).
-        const std::string key = domain_ + '\0' +
-                                (entry.context ? *entry.context + '\x04' + entry.id : entry.id);
+        const std::string key =
+            domain_ + '\0' + (entry.context ? *entry.context + '\x04' + entry.id : entry.id);
         const auto [first, added] = firstLines_.try_emplace(key, idLine);
         if (!added) {
-            out_.errors.push_back({located(idLine, "duplicate message definition") + " (" +
-                                   located(first->second,
-                                           "this is the location of the first definition") +
-                                   ")"});
+            out_.errors.push_back(
+                {located(idLine, "duplicate message definition") + " (" +
+                 located(first->second, "this is the location of the first definition") + ")"});
             return;
         }
         if (!entry.obsolete) {
@@ -627,20 +623,25 @@ private:
             }
         }
         // Characters are checked once the header names UTF-8; escapes and text before the header
-        // are checked here (in a file that is read so far).
-        const char* notUtf8 = nullptr;
-        if (!out_.errors.empty()) notUtf8 = "";
-        if (entry.context && !isValidUtf8(*entry.context)) notUtf8 = "msgctxt";
-        if (!isValidUtf8(entry.id)) notUtf8 = notUtf8 ? notUtf8 : "msgid";
-        if (entry.idPlural && !isValidUtf8(*entry.idPlural)) notUtf8 = notUtf8 ? notUtf8 : "msgid_plural";
-        for (const std::string& translation : entry.translations) {
-            if (!isValidUtf8(translation)) notUtf8 = notUtf8 ? notUtf8 : "msgstr";
-        }
-        if (notUtf8 != nullptr && *notUtf8 != '\0') {
-            problem(entry.line, std::string("the ") + notUtf8 + " is not valid UTF-8", true);
+        // are checked here, while the file has no other error (a bad character is told once).
+        if (out_.errors.empty()) {
+            if (const char* field = fieldNotUtf8(entry)) {
+                problem(entry.line, std::string("the ") + field + " is not valid UTF-8", true);
+            }
         }
         entry.fuzzy = fuzzy;
         out_.entries.push_back(std::move(entry));
+    }
+
+    // The first string of the entry that is not valid UTF-8, by its keyword; nullptr if none.
+    static const char* fieldNotUtf8(const PoEntry& entry) {
+        if (entry.context && !isValidUtf8(*entry.context)) return "msgctxt";
+        if (!isValidUtf8(entry.id)) return "msgid";
+        if (entry.idPlural && !isValidUtf8(*entry.idPlural)) return "msgid_plural";
+        for (const std::string& translation : entry.translations) {
+            if (!isValidUtf8(translation)) return "msgstr";
+        }
+        return nullptr;
     }
 
     // The charset as gettext finds it: the text after "charset=" anywhere in the header, up to
@@ -655,7 +656,8 @@ private:
             return;
         }
         const std::size_t start = at + 8;
-        const std::string charset = header.substr(start, header.find_first_of(" \t\n", start) - start);
+        const std::string charset =
+            header.substr(start, header.find_first_of(" \t\n", start) - start);
         if (equalsIgnoringAsciiCase(charset, "UTF-8")) {
             check_ = CharCheck::Utf8;
         } else if (equalsIgnoringAsciiCase(charset, "ASCII") ||
@@ -703,7 +705,7 @@ private:
     bool entryObsolete_ = false;
     bool inconsistentReported_ = false;
     long pluralCounter_ = 0;
-    std::string domain_ = "messages";  // gettext's default domain
+    std::string domain_ = "messages";                   // gettext's default domain
     std::unordered_map<std::string, long> firstLines_;  // of each entry's msgid, by key
 };
 

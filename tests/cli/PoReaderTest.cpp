@@ -75,8 +75,10 @@ TEST(PoReader, AcceptsWhatGettextToolsAndEditorsWrite) {
                  "msgstr[1] \"Dat\xC3\xA9ien \xE2\x82\xAC\"\n",
          {kHeaderShown, "4: id[file] plural[files] str[Datei] str[Dat\xC3\xA9ien \xE2\x82\xAC]"}},
         {"keywords and strings without blanks between them, tabs and form feeds",
-         kHead + "msgctxt\"0\"msgid\t\"a\"\fmsgstr\"b\"", {kHeaderShown, "4: ctxt[0] id[a] str[b]"}},
-        {"ASCII named as the charset", "msgid \"\"\nmsgstr \"charset=US-ASCII\"\nmsgid \"a\" msgstr \"b\"\n",
+         kHead + "msgctxt\"0\"msgid\t\"a\"\fmsgstr\"b\"",
+         {kHeaderShown, "4: ctxt[0] id[a] str[b]"}},
+        {"ASCII named as the charset",
+         "msgid \"\"\nmsgstr \"charset=US-ASCII\"\nmsgid \"a\" msgstr \"b\"\n",
          {"1: id[] str[charset=US-ASCII]", "3: id[a] str[b]"}},
         {"an empty file", "", {}},
         // Found by the differential fuzz target: gettext's reader drops a character it put back
@@ -93,8 +95,9 @@ TEST(PoReader, AcceptsWhatGettextToolsAndEditorsWrite) {
 
 TEST(PoReader, WarnsOfAMissingCharsetButForATemplate) {
     const std::string text = "msgid \"a\"\nmsgstr \"b\"\n\nmsgid \"\"\nmsgstr \"x\"\n";
-    EXPECT_EQ(parsePo(text, "t.po").warnings,
-              std::vector<std::string>{"t.po: the header names no charset; the file is read as UTF-8"});
+    EXPECT_EQ(
+        parsePo(text, "t.po").warnings,
+        std::vector<std::string>{"t.po: the header names no charset; the file is read as UTF-8"});
     EXPECT_EQ(parsePo(text, "t.pot").warnings, std::vector<std::string>{});
     EXPECT_TRUE(parsePo(text, "t.po").errors.empty());
     EXPECT_TRUE(parsePo("msgid \"\"\nmsgstr \"charset=CHARSET\\n\"\n", "t.pot").warnings.empty());
@@ -115,16 +118,19 @@ TEST(PoReader, RefusesWhatMsgfmtRefusesWithItsMessages) {
         {"a string not closed at the end", kHead + "msgid \"a\" msgstr \"b",
          "t.po:4: end-of-file within string", true},
         {"an unknown keyword", kHead + "msgctxt \"1\"\nmsgid \"a\"\nmsgtxt \"b\"\n",
-         "t.po:6: keyword \"msgtxt\" unknown\nt.po:5: missing 'msgstr' section\nt.po:6: syntax error",
+         "t.po:6: keyword \"msgtxt\" unknown\nt.po:5: missing 'msgstr' section\nt.po:6: syntax "
+         "error",
          true},
-        {"a missing msgstr", kHead + "msgctxt \"1\"\nmsgid \"a\"\n\nmsgctxt \"2\"\nmsgid \"b\"\nmsgstr \"\"\n",
+        {"a missing msgstr",
+         kHead + "msgctxt \"1\"\nmsgid \"a\"\n\nmsgctxt \"2\"\nmsgid \"b\"\nmsgstr \"\"\n",
          "t.po:5: missing 'msgstr' section", true},
         {"text outside strings", kHead + "msgid \"a\"\nmsgstr \"b\" c\n",
          "t.po:5: keyword \"c\" unknown\nt.po:5: syntax error", true},
         {"a comment inside an entry", kHead + "msgid \"a\"\n# note\nmsgstr \"b\"\n",
          "t.po:4: missing 'msgstr' section\nt.po:6: syntax error", true},
         {"the same msgctxt and msgid twice",
-         kHead + "msgctxt \"1\"\nmsgid \"a\"\nmsgstr \"\"\n\nmsgctxt \"1\"\nmsgid \"a\"\nmsgstr \"b\"\n",
+         kHead + "msgctxt \"1\"\nmsgid \"a\"\nmsgstr \"\"\n\nmsgctxt \"1\"\nmsgid \"a\"\nmsgstr "
+                 "\"b\"\n",
          "t.po:9: duplicate message definition (t.po:5: this is the location of the first "
          "definition)",
          true},
@@ -133,8 +139,9 @@ TEST(PoReader, RefusesWhatMsgfmtRefusesWithItsMessages) {
          "t.po:6: duplicate message definition (t.po:4: this is the location of the first "
          "definition)",
          true},
-        {"two header entries", kHead + kHead, "t.po:4: duplicate message definition (t.po:1: this is "
-                                              "the location of the first definition)",
+        {"two header entries", kHead + kHead,
+         "t.po:4: duplicate message definition (t.po:1: this is "
+         "the location of the first definition)",
          true},
         {"an unknown escape", kHead + "msgid \"a\"\nmsgstr \"\\q\"\n",
          "t.po:5: invalid control sequence", true},
@@ -143,7 +150,8 @@ TEST(PoReader, RefusesWhatMsgfmtRefusesWithItsMessages) {
          "t.po:4: context separator <EOT> within string", true},
         {"bytes that are not UTF-8", kHead + "msgctxt \"1\"\nmsgid \"a\"\nmsgstr \"\xE9t\xE9\"\n",
          "t.po:6: invalid multibyte sequence\nt.po:6: invalid multibyte sequence", true},
-        {"a UTF-8 character cut at the end of the line", kHead + "msgid \"a\"\nmsgstr \"\xE2\x82\n\"",
+        {"a UTF-8 character cut at the end of the line",
+         kHead + "msgid \"a\"\nmsgstr \"\xE2\x82\n\"",
          "t.po:5: incomplete multibyte sequence at end of line\nt.po:6: end-of-line within string\n"
          "t.po:6: end-of-file within string",
          true},
@@ -160,7 +168,8 @@ TEST(PoReader, RefusesWhatMsgfmtRefusesWithItsMessages) {
          "t.po:4: missing 'msgid_plural' section", true},
         {"msgid_plural without plural forms", kHead + "msgid \"a\"\nmsgid_plural \"as\"\n",
          "t.po:4: missing 'msgstr[]' section", true},
-        {"a domain directive", kHead + "domain \"menus\"\nmsgctxt \"1\"\nmsgid \"a\"\nmsgstr \"b\"\n",
+        {"a domain directive",
+         kHead + "domain \"menus\"\nmsgctxt \"1\"\nmsgid \"a\"\nmsgstr \"b\"\n",
          "t.po:4: domain \"menus\": the entries after a domain directive belong to another "
          "catalog, which restext does not read; remove the directive",
          true},
@@ -184,12 +193,14 @@ TEST(PoReader, RefusesWhatMsgfmtRefusesWithItsMessages) {
          "t.po:7: a zero byte (\\0) in a translation; gettext's tools end the text there, so "
          "write it as \xE2\x90\x80 (U+2400), as restext exports it",
          false},
-        {"a zero byte in a msgctxt", kHead + "msgctxt \"1\" \"\\000x\"\nmsgid \"a\"\nmsgstr \"b\"\n",
+        {"a zero byte in a msgctxt",
+         kHead + "msgctxt \"1\" \"\\000x\"\nmsgid \"a\"\nmsgstr \"b\"\n",
          "t.po:4: a zero byte (\\0) in a msgctxt; gettext's tools end the text there", false},
         {"an escape that is not UTF-8", kHead + "msgctxt \"1\"\nmsgid \"a\"\nmsgstr \"\\351\"\n",
          "t.po:4: the msgstr is not valid UTF-8", false},
         {"bytes that are not UTF-8 before the header names the charset",
-         "msgid \"a\"\nmsgstr \"\xE9\"\n\n" + kHead, "t.po:1: the msgstr is not valid UTF-8", false},
+         "msgid \"a\"\nmsgstr \"\xE9\"\n\n" + kHead, "t.po:1: the msgstr is not valid UTF-8",
+         false},
     };
     TempDir dir;
     const std::string path = dir / "t.po";
@@ -208,10 +219,12 @@ TEST(PoReader, RefusesWhatMsgfmtRefusesWithItsMessages) {
 TEST(PoReader, ReadsAsGettextDoesWhatItsToolsWrite) {
     TempDir dir;
     const std::string pot = dir / "texts.pot";
-    writeFile(pot, kHead +
-                       "#. Offset 0, Position 50, Size 6\nmsgctxt \"0\"\nmsgid \"Hello\"\n"
-                       "msgstr \"\"\n\nmsgctxt \"1\"\nmsgid \"\"\n\"two\\n\"\n\"lines\\n\"\nmsgstr \"\"\n\n"
-                       "msgctxt \"2\"\nmsgid \"Say \\\"hi\\\", caf\xC3\xA9 \\001\"\nmsgstr \"\"\n");
+    writeFile(
+        pot,
+        kHead +
+            "#. Offset 0, Position 50, Size 6\nmsgctxt \"0\"\nmsgid \"Hello\"\n"
+            "msgstr \"\"\n\nmsgctxt \"1\"\nmsgid \"\"\n\"two\\n\"\n\"lines\\n\"\nmsgstr \"\"\n\n"
+            "msgctxt \"2\"\nmsgid \"Say \\\"hi\\\", caf\xC3\xA9 \\001\"\nmsgstr \"\"\n");
     const std::string commands[] = {
         "msginit --no-translator -l de_DE.UTF-8 -i " + pot + " -o " + (dir / "msginit.po"),
         "msgen " + pot + " -o " + (dir / "msgen.po"),
