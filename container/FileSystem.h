@@ -41,7 +41,8 @@ public:
 // temporary name beside the target (in the same folder, so the final step is a rename); until
 // commit() the target keeps what it held. Destroyed without a commit (a failed write, any
 // error), the temporary file is removed and the target is left as it was: the old file or the
-// whole new one is there, never a part. path() names the target.
+// whole new one is there, never a part (a crash before the commit can leave the temporary file).
+// path() names the target.
 class ReplacingFile : public OutputFile {
 public:
     // Makes what was written durable (synced to the disk), then puts it under the target's name
@@ -61,7 +62,7 @@ public:
     // Creates the file or replaces an existing one. Throws cannotCreateFile(path, system error)
     // on failure. heldSource, if given, is the container the window holds open: creating over it
     // is refused with the reason for a busy file, before anything of it is changed.
-    // An existing file is replaced only when it is this name's alone: a symbolic link of that
+    // An existing file is written over only when this is its one name: a symbolic link of that
     // name, or a file with other hard links, is replaced by a new file, so what the link points
     // to and the file's other names keep their content.
     virtual std::unique_ptr<OutputFile> create(const std::string& path,
