@@ -4,8 +4,8 @@
 #include <stdexcept>
 #include <string>
 
-#include "CodePage.h"
 #include "FileSystem.h"
+#include "QtCodePage.h"
 #include "Translation.h"
 
 namespace zarn {
