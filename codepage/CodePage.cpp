@@ -45,6 +45,46 @@ std::string_view trimmed(std::string_view text) {
     return text;
 }
 
+// Where ICU's tables and Windows' differ for a byte on its own, the two editions follow
+// Windows: Microsoft's tables as the Win32 conversions (and Wine's) give them.
+struct ByteOverride {
+    std::string_view page;
+    unsigned char byte;
+    char16_t shown;  // 0: the page has no character for it
+};
+constexpr ByteOverride kWindowsBytes[] = {
+    {"windows-1253", 0xAA, 0},          // unassigned in Windows' table, U+00AA in ICU's
+    {"windows-1255", 0xCA, u'\u05BA'},  // HOLAM HASER FOR VAV, missing from ICU's table
+    {"windows-932", 0x80, u'\u0080'},   // the C1 control, as in windows-1252
+    {"windows-437", 0xE6, u'\u00B5'},   // MICRO SIGN, ICU has GREEK SMALL LETTER MU
+    {"windows-852", 0xAA, u'\u00AC'},   // NOT SIGN, missing from ICU's table
+    {"KOI8-U", 0xAE, u'\u045E'},        // Windows' KOI8-U has the Belarusian short U
+    {"KOI8-U", 0xBE, u'\u040E'},        // where ICU's has box drawings
+};
+
+// The character of a byte on its own, the same on both systems: the control bytes are their
+// own controls (ICU's IBM-derived tables swap 0x1A, 0x1C and 0x7F around, Windows never
+// does), and a private-use character (Windows gives some unassigned bytes one, U+F8C1 for
+// 0xDB in windows-874, where ICU and Wine have none) counts as no character.
+Decoded decodeByte(Converter& converter, const std::string& page, unsigned char byte,
+                   char16_t& shown) {
+    for (const ByteOverride& entry : kWindowsBytes) {
+        if (entry.page == page && entry.byte == byte) {
+            shown = entry.shown;
+            return shown != 0 ? Decoded::Char : Decoded::Undefined;
+        }
+    }
+    const char source = static_cast<char>(byte);
+    const Decoded decoded = converter.decodeOne(std::string_view(&source, 1), shown);
+    if (decoded != Decoded::Char) return decoded;
+    const auto isSwappedControl = [](unsigned value) {
+        return value == 0x1A || value == 0x1C || value == 0x7F;
+    };
+    if (isSwappedControl(byte) && isSwappedControl(shown)) shown = byte;
+    if (shown >= 0xE000 && shown <= 0xF8FF) return Decoded::Undefined;
+    return Decoded::Char;
+}
+
 std::shared_ptr<CodePage::Tables> tablesOf(Converter& converter, PageWidth width) {
     using Tables = CodePage::Tables;
     auto tables = std::make_shared<Tables>();
@@ -52,13 +92,12 @@ std::shared_ptr<CodePage::Tables> tablesOf(Converter& converter, PageWidth width
     tables->doubleByte = width == PageWidth::Double;
     for (int value = 0; value < 256; ++value) {
         const auto byte = static_cast<unsigned char>(value);
-        const char source = static_cast<char>(byte);
         char16_t shown = static_cast<char16_t>(CodePage::kUndefinedByteBase + byte);
         char16_t pageChar = 0;
         if (byte == 0) {
             shown = CodePage::kZeroByteSymbol;
         } else {
-            switch (converter.decodeOne(std::string_view(&source, 1), pageChar)) {
+            switch (decodeByte(converter, tables->name, byte, pageChar)) {
                 case Decoded::Char:
                     // Two bytes of one character could not both survive a round trip.
                     if (tables->bytesOfChar[pageChar] < 0) shown = pageChar;
