@@ -97,19 +97,24 @@ void WriteNamingFile::write(const void* data, std::size_t count) {
     }
 }
 
-ReplacingOutput::ReplacingOutput(std::string target, const std::vector<const InputFile*>& inputs,
-                                 FileSystem& fs)
+void CommandInputs::refuseAsOutput(const std::string& target) const {
+    struct stat info {};
+    if (::stat(target.c_str(), &info) != 0) return;
+    const FileIdentity existing{static_cast<std::uint64_t>(info.st_dev),
+                                static_cast<std::uint64_t>(info.st_ino)};
+    for (const Input& input : files_) {
+        if (input.identity == existing) {
+            throw ResError("Cannot create file \"" + target + "\". It is the input file \"" +
+                           input.path + "\"");
+        }
+    }
+}
+
+ReplacingOutput::ReplacingOutput(std::string target, const CommandInputs& inputs, FileSystem& fs)
     : target_(std::move(target)) {
+    inputs.refuseAsOutput(target_);
     struct stat info {};
     if (::stat(target_.c_str(), &info) == 0) {
-        const FileIdentity existing{static_cast<std::uint64_t>(info.st_dev),
-                                    static_cast<std::uint64_t>(info.st_ino)};
-        for (const InputFile* input : inputs) {
-            if (input->identity() == existing) {
-                throw ResError("Cannot create file \"" + target_ + "\". It is the input file \"" +
-                               input->path() + "\"");
-            }
-        }
         if (S_ISDIR(info.st_mode)) throw cannotCreateFile(target_, EISDIR);
         if (!S_ISREG(info.st_mode)) throw cannotCreateFile(target_, EINVAL);
     }

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "ResError.h"
+#include "SystemErrors.h"
 
 namespace zarn::test {
 
@@ -80,6 +81,41 @@ private:
     int& openFiles_;
 };
 
+class MemoryReplacing final : public ReplacingFile {
+public:
+    MemoryReplacing(std::string path, MemoryFileSystem& fs)
+        : path_(std::move(path)), fs_(fs), file_(std::make_shared<MemoryFileSystem::File>()) {
+        file_->inode = fs_.nextInode_++;
+        file_->writing = true;
+        ++fs_.openFiles_;
+    }
+    ~MemoryReplacing() override {
+        file_->writing = false;
+        --fs_.openFiles_;
+    }
+    MemoryReplacing(const MemoryReplacing&) = delete;
+    MemoryReplacing& operator=(const MemoryReplacing&) = delete;
+
+    const std::string& path() const override { return path_; }
+    void write(const void* data, std::size_t count) override {
+        if (committed_) throw ResError(kStreamWriteError);
+        file_->bytes.append(static_cast<const char*>(data), count);
+    }
+    void commit() override {
+        if (committed_) return;
+        // Handles still open on the old file keep it, as after a rename.
+        file_->writing = false;
+        fs_.files_[path_] = file_;
+        committed_ = true;
+    }
+
+private:
+    std::string path_;
+    MemoryFileSystem& fs_;
+    std::shared_ptr<MemoryFileSystem::File> file_;
+    bool committed_ = false;
+};
+
 void MemoryFileSystem::addFolder(const std::string& path) {
     // Its parents too, like `mkdir -p`.
     std::string folder = withoutTrailingSlash(path);
@@ -110,27 +146,41 @@ std::set<std::string> MemoryFileSystem::filePaths() const {
 }
 
 std::unique_ptr<InputFile> MemoryFileSystem::openRead(const std::string& path) {
-    if (folders_.count(withoutTrailingSlash(path)) != 0) throw cannotOpenFile(path, EISDIR);
+    if (folders_.count(withoutTrailingSlash(path)) != 0) throw cannotOpenFile(path, kIsAFolder);
     const auto found = files_.find(path);
-    if (found == files_.end()) throw cannotOpenFile(path, ENOENT);
-    if (found->second->writing) throw cannotOpenFile(path, EBUSY);
+    if (found == files_.end()) throw cannotOpenFile(path, kNoSuchFile);
+    if (found->second->writing) throw cannotOpenFile(path, kBusy);
     return std::make_unique<MemoryInput>(path, found->second, openFiles_);
+}
+
+void MemoryFileSystem::checkCreatable(const std::string& path,
+                                      const InputFile* heldSource) const {
+    if (folders_.count(withoutTrailingSlash(path)) != 0) throw cannotCreateFile(path, kIsAFolder);
+    if (folders_.count(folderOf(path)) == 0) throw cannotCreateFile(path, kNoSuchFolder);
+    const auto found = files_.find(path);
+    if (found == files_.end()) return;
+    const File& file = *found->second;
+    const bool isHeld =
+        heldSource != nullptr && heldSource->identity() == FileIdentity{kDevice, file.inode};
+    if (isHeld || file.readers > 0 || file.writing) throw cannotCreateFile(path, kBusy);
 }
 
 std::unique_ptr<OutputFile> MemoryFileSystem::create(const std::string& path,
                                                      const InputFile* heldSource) {
-    if (folders_.count(withoutTrailingSlash(path)) != 0) throw cannotCreateFile(path, EISDIR);
-    if (folders_.count(folderOf(path)) == 0) throw cannotCreateFile(path, ENOENT);
+    checkCreatable(path, heldSource);
     auto& file = files_[path];
     if (!file) {
         file = std::make_shared<File>();
         file->inode = nextInode_++;
     }
-    const bool isHeld =
-        heldSource != nullptr && heldSource->identity() == FileIdentity{kDevice, file->inode};
-    if (isHeld || file->readers > 0 || file->writing) throw cannotCreateFile(path, EBUSY);
     file->bytes.clear();
     return std::make_unique<MemoryOutput>(path, file, openFiles_);
+}
+
+std::unique_ptr<ReplacingFile> MemoryFileSystem::createReplacing(const std::string& path,
+                                                                 const InputFile* heldSource) {
+    checkCreatable(path, heldSource);
+    return std::make_unique<MemoryReplacing>(path, *this);
 }
 
 bool MemoryFileSystem::isFile(const std::string& path) { return files_.count(path) != 0; }
