@@ -131,6 +131,7 @@ std::string_view pageOf(const LocaleName& locale) {
     return kWestern;
 }
 
+#ifndef _WIN32
 // True when `candidate` names another language than `known`, or a script or territory that
 // `known` does not have: it then says more about the user than `known` does.
 bool contradicts(const LocaleName& candidate, const LocaleName& known) {
@@ -143,6 +144,7 @@ std::string environment(const char* name) {
     const char* value = std::getenv(name);
     return value != nullptr ? value : "";
 }
+#endif
 
 }  // namespace
 

@@ -222,6 +222,15 @@ TEST(CodePageLocale, WindowsPageOfTheLocale) {
     }
 }
 
+// Whatever the system says (GetACP on Windows, the environment elsewhere), the default is a
+// page the program can open under that very name.
+TEST(CodePageLocale, TheSystemDefaultIsAPageItCanOpen) {
+    const std::string name = CodePage::localeDefaultName();
+    const auto codePage = CodePage::byName(name);
+    ASSERT_TRUE(codePage.has_value()) << name;
+    EXPECT_EQ(codePage->name(), name);
+}
+
 // Run by ctest with LC_ALL/LANG set and the page expected for them.
 TEST(LocaleFromEnvironment, FollowsLangAndLcAll) {
     const char* expected = std::getenv("ZARN_EXPECTED_CODEPAGE");
