@@ -213,6 +213,12 @@ TEST_F(RestextFiles, RefusedImportsWriteNothing) {
          "index,translation\r\n0,a\r\nfive,b\r\n",
          "out.res",
          {"de.csv:3: entry \"five\": the index must be a number"}},
+        {"entries under a domain directive",
+         "de.po",
+         head + "domain \"menus\"\nmsgctxt \"0\"\nmsgid \"Hello\"\nmsgstr \"Hallo\"\n",
+         "out.res",
+         {"de.po:4: domain \"menus\": the entries after a domain directive belong to another "
+          "catalog, which restext does not read; remove the directive"}},
         {"malformed PO",
          "de.po",
          head + "msgctxt \"0\"\nmsgid \"Hello\nmsgstr \"y\"\n",
@@ -475,6 +481,29 @@ TEST_F(RestextFiles, SharedOutputNamesAreRefusedBeforeAnythingIsWritten) {
     }
 }
 
+// With several containers, one's output may not be another container of the same run (here
+// through a symbolic link): it would be replaced before it is read, and the second container
+// read from the first one's output.
+TEST_F(RestextFiles, AnOutputThatIsAnotherContainerIsRefusedBeforeAnythingIsWritten) {
+    for (const char* sub : {"a", "b", "out", "po"})
+        std::filesystem::create_directory(dir.path() / sub);
+    writeFile(dir / "a/gametext.res", containerOf({"a"}));
+    writeFile(dir / "out/gametext.res", containerOf({"kept"}));
+    std::filesystem::create_symlink(dir / "out/gametext.res", dir / "b/othertext.res");
+    writeFile(dir / "po/gametext.po", "");
+    writeFile(dir / "po/othertext.po", "");
+    const auto run = restext("import -t " + (dir / "po") + " -d " + (dir / "out") + " " +
+                             (dir / "a/gametext.res") + " " + (dir / "b/othertext.res"));
+    EXPECT_EQ(run.status, 2);
+    EXPECT_NE(run.errors.find((dir / "out") + "/gametext.res, written from " +
+                              (dir / "a/gametext.res") + ", is the container " +
+                              (dir / "b/othertext.res")),
+              std::string::npos)
+        << run.errors;
+    EXPECT_EQ(readFile(dir / "out/gametext.res"), containerOf({"kept"}));
+    EXPECT_EQ(filesIn(dir.path() / "out"), std::set<std::string>{"gametext.res"});
+}
+
 // As the window's Save does: an output that the user may not write stays (run as an ordinary
 // user, since root may write any file).
 TEST_F(RestextFiles, ReadOnlyOutputsAreRefused) {
@@ -591,6 +620,9 @@ TEST_F(RestextFiles, ByteOrderMarksAndZeroBytesAreReportedNeverDropped) {
          "de.po:7: a zero byte (\\0) in a translation"},
         {"a zero byte in hex", "de.po",
          head + "msgctxt \"0\"\nmsgid \"Hello\"\nmsgstr \"b\\x00\"\n",
+         "de.po:6: a zero byte (\\0) in a translation"},
+        {"a zero byte in a later part of a msgstr line", "de.po",
+         head + "msgctxt \"0\"\nmsgid \"Hello\"\nmsgstr \"abc\" \"\\0def\"\n",
          "de.po:6: a zero byte (\\0) in a translation"},
         {"a PO file starting with a byte order mark", "de.po", "\xEF\xBB\xBF" + head,
          "de.po:1: the file starts with a byte order mark (U+FEFF)"},
