@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "CodePage.h"
+#include "QtCodePage.h"
 #include "Translation.h"
 
 namespace zarn {

@@ -168,7 +168,7 @@ void listContainer(const std::string& containerPath, const CodePage& codePage, s
             carried.clear();
             rows.readText(row, kListPiece, [&](std::string_view bytes, bool last) {
                 std::string piece = carried + std::string(bytes);
-                QString text = codePage.decode(piece);
+                QString text = qt::decode(codePage, piece);
                 carried.clear();
                 // A lone byte at the end may be the first of two; it goes with the next piece.
                 const auto lastByte = piece.empty() ? 0 : static_cast<unsigned char>(piece.back());
@@ -206,7 +206,7 @@ void exportTranslations(const std::string& containerPath, const std::string& out
     } else {
         PoHeader header;
         header.containerName = std::string(fileNameOf(containerPath));
-        header.codePage = codePage.name().toStdString();
+        header.codePage = codePage.name();
         header.creationDate = poDate(QDateTime::currentDateTime());
         header.templateFile = format == TranslationFormat::Pot;
         content = poHeaderText(header);
@@ -216,7 +216,7 @@ void exportTranslations(const std::string& containerPath, const std::string& out
         SourceEntry entry{row.index, row.offset, row.position, row.size, {}};
         {
             const std::string bytes = rows.text(row);
-            entry.text = codePage.decode(bytes);
+            entry.text = qt::decode(codePage, bytes);
         }
         if (format == TranslationFormat::Csv) {
             appendCsvRecord(content, std::move(entry));
@@ -281,14 +281,14 @@ int importTranslations(const std::string& containerPath, const std::string& tran
 
         QString translation = entry.translation;
         if (fromPo && translation.contains(kPoReservedCharStandIn) &&
-            !codePage.canEncode(QString(kPoReservedCharStandIn))) {
+            !qt::canEncode(codePage, QString(kPoReservedCharStandIn))) {
             translation.replace(kPoReservedCharStandIn, kPoReservedChar);  // see writePo
         }
         std::string bytes;
         qsizetype badIndex = 0;
-        if (!codePage.encode(translation, bytes, &badIndex)) {
+        if (!qt::encode(codePage, translation, bytes, &badIndex)) {
             problems.push_back(where + describeCharacter(translation, badIndex) +
-                               " cannot be written in " + codePage.name().toStdString());
+                               " cannot be written in " + codePage.name());
             continue;
         }
         replacements.emplace_back(index, std::move(bytes));

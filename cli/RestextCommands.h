@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "CodePage.h"
 #include "FileSystem.h"
+#include "QtCodePage.h"
 #include "ReplacingOutput.h"
 #include "Translation.h"
 

@@ -13,10 +13,10 @@
 #include <string>
 #include <vector>
 
-#include "CodePage.h"
 #include "Commands.h"
 #include "OutputNames.h"
 #include "PackCommand.h"
+#include "QtCodePage.h"
 #include "ResError.h"
 #include "ResFormat.h"
 #include "RestextCommands.h"
@@ -427,11 +427,10 @@ int run(int argc, char** argv) {
             return closeStandardOutput(kSuccess);
         }
         if (args.command.empty()) throw UsageError("no command given");
-        const QByteArray pageName = args.codePage ? QByteArray::fromStdString(*args.codePage)
-                                                  : CodePage::localeDefaultName();
+        const std::string pageName = args.codePage ? *args.codePage : CodePage::localeDefaultName();
         const std::optional<CodePage> codePage = CodePage::byName(pageName);
         if (!codePage) {
-            throw UsageError("unknown code page \"" + pageName.toStdString() +
+            throw UsageError("unknown code page \"" + pageName +
                              "\" (pages such as windows-1252, cp1251, 1250 or 932)");
         }
         jobs = plan(args, *codePage);

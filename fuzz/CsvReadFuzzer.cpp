@@ -1,9 +1,9 @@
 // restext's CSV reader on arbitrary bytes, and the CSV writer's texts read back.
 #include <fuzzer/FuzzedDataProvider.h>
 
-#include "CodePage.h"
 #include "CsvFile.h"
 #include "FuzzChecks.h"
+#include "QtCodePage.h"
 
 namespace {
 
@@ -35,7 +35,7 @@ void writeAndReadBack(FuzzedDataProvider& data) {
         SourceEntry entry;
         entry.index = static_cast<std::int32_t>(entries.size());
         entry.offset = data.ConsumeIntegral<std::int32_t>();
-        entry.text = page.decode(data.ConsumeRandomLengthString(4096));
+        entry.text = zarn::qt::decode(page, data.ConsumeRandomLengthString(4096));
         entries.push_back(std::move(entry));
     }
     const std::string file = writeCsv(entries);
@@ -50,7 +50,8 @@ void writeAndReadBack(FuzzedDataProvider& data) {
         FUZZ_CHECK(fields[4] == entries[i].text);
         FUZZ_CHECK(fields[5].isEmpty());
         std::string bytes;
-        FUZZ_CHECK(page.encode(fields[4], bytes));  // and so back to the container's bytes
+        FUZZ_CHECK(
+            zarn::qt::encode(page, fields[4], bytes));  // and so back to the container's bytes
     }
 }
 

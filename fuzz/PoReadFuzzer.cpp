@@ -6,9 +6,9 @@
 #include <fstream>
 #include <iostream>
 
-#include "CodePage.h"
 #include "FuzzChecks.h"
 #include "PoFile.h"
+#include "QtCodePage.h"
 
 namespace {
 
@@ -63,12 +63,12 @@ void writeAndReadBack(FuzzedDataProvider& data) {
     while (data.remaining_bytes() > 0 && entries.size() < 32) {
         SourceEntry entry;
         entry.index = static_cast<std::int32_t>(entries.size());
-        entry.text = page.decode(data.ConsumeRandomLengthString(2048));
+        entry.text = zarn::qt::decode(page, data.ConsumeRandomLengthString(2048));
         entries.push_back(std::move(entry));
     }
     PoHeader header;
     header.containerName = "gametext.res";
-    header.codePage = page.name().toStdString();
+    header.codePage = page.name();
     header.creationDate = "2026-12-15 10:00+0000";
     const std::string po = writePo(entries, header);
     // The header's msgid "" is not a source text: only the entries' msgids are copied.

@@ -8,11 +8,11 @@
 #include <random>
 #include <sstream>
 
-#include "CodePage.h"
 #include "Commands.h"
 #include "ContainerLayout.h"
 #include "FaultyFileSystem.h"
 #include "Fixtures.h"
+#include "QtCodePage.h"
 #include "ReplacingOutput.h"
 #include "RestextCommands.h"
 #include "TestSupport.h"
@@ -232,7 +232,7 @@ TEST(ListContainer, ShowsWhatTheOpenListsWithoutTheWholeFileInMemory) {
                             cell(row, ItemRow::OffsetCell, row.offset) + '\t' +
                             cell(row, ItemRow::PositionCell, row.position) + '\t' +
                             cell(row, ItemRow::SizeCell, row.size) + '\t' +
-                            escapedForListing(page.decode(row.text)) + '\n';
+                            escapedForListing(qt::decode(page, row.text)) + '\n';
             }
             EXPECT_EQ(listed.str(), expected);
             EXPECT_EQ(failure.substr(0, expectedFailure.size()), expectedFailure);
