@@ -2,7 +2,7 @@
 
 #include <gettext-po.h>
 
-#include <QStringDecoder>
+#include <algorithm>
 #include <cctype>
 #include <csetjmp>
 #include <cstdlib>
@@ -10,6 +10,8 @@
 #include <memory>
 #include <type_traits>
 #include <utility>
+
+#include "Utf.h"
 
 namespace zarn {
 
@@ -121,8 +123,8 @@ void appendPoEntry(std::string& out, SourceEntry entry) {
     out += "\n#. Offset " + std::to_string(entry.offset) + ", Position " +
            std::to_string(entry.position) + ", Size " + std::to_string(entry.size) + "\n";
     appendKeyword(out, "msgctxt", std::to_string(entry.index));
-    entry.text.replace(QChar(kPoReservedChar), QChar(kPoReservedCharStandIn));
-    const std::string text = std::exchange(entry.text, QString()).toStdString();
+    std::replace(entry.text.begin(), entry.text.end(), kPoReservedChar, kPoReservedCharStandIn);
+    const std::string text = utf8Of(std::exchange(entry.text, std::u16string()));
     appendKeyword(out, "msgid", text);
     out += "msgstr \"\"\n";
 }
@@ -279,12 +281,16 @@ bool isUtf8Charset(std::string charset) {
            charset == "ASCII" || charset == "US-ASCII" || charset == "ANSI_X3.4-1968";
 }
 
-// Every character kept, a U+FEFF at the start too (Qt's decoder would drop it).
-bool decodeUtf8(const char* bytes, QString& text) {
-    QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless |
-                                                       QStringConverter::Flag::ConvertInitialBom);
-    text = decoder.decode(QByteArrayView(bytes != nullptr ? bytes : ""));
-    return !decoder.hasError();
+// Every character kept, a U+FEFF at the start too.
+bool decodeUtf8(const char* bytes, std::u16string& text) {
+    auto decoded = utf::utf8ToUtf16(bytes != nullptr ? bytes : "");
+    if (decoded) text = std::move(*decoded);
+    return decoded.has_value();
+}
+
+bool decodeUtf8(const char* bytes, std::string& text) {
+    text = bytes != nullptr ? bytes : "";
+    return utf::isValidUtf8(text);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include "CodePage.h"
 #include "CsvFile.h"
 #include "FuzzChecks.h"
+#include "Utf.h"
 
 namespace {
 
@@ -43,14 +44,15 @@ void writeAndReadBack(FuzzedDataProvider& data) {
     const std::vector<CsvRecord> records = parseCsv(file, "written.csv");
     FUZZ_CHECK(records.size() == entries.size() + 1);
     for (std::size_t i = 0; i < entries.size(); ++i) {
-        const std::vector<QString>& fields = records[i + 1].fields;
+        const std::vector<std::string>& fields = records[i + 1].fields;
         FUZZ_CHECK(fields.size() == 6);
-        FUZZ_CHECK(fields[0] == QString::number(entries[i].index));
-        FUZZ_CHECK(fields[1] == QString::number(entries[i].offset));
-        FUZZ_CHECK(fields[4] == entries[i].text);
-        FUZZ_CHECK(fields[5].isEmpty());
+        FUZZ_CHECK(fields[0] == std::to_string(entries[i].index));
+        FUZZ_CHECK(fields[1] == std::to_string(entries[i].offset));
+        const std::optional<std::u16string> text = utf::utf8ToUtf16(fields[4]);
+        FUZZ_CHECK(text == entries[i].text);
+        FUZZ_CHECK(fields[5].empty());
         std::string bytes;
-        FUZZ_CHECK(page.encode(fields[4], bytes));  // and so back to the container's bytes
+        FUZZ_CHECK(page.encode(*text, bytes));  // and so back to the container's bytes
     }
 }
 

@@ -3,6 +3,7 @@
 #include <fuzzer/FuzzedDataProvider.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iostream>
 
@@ -68,7 +69,7 @@ void writeAndReadBack(FuzzedDataProvider& data) {
     }
     PoHeader header;
     header.containerName = "gametext.res";
-    header.codePage = page.name().toStdString();
+    header.codePage = page.name();
     header.creationDate = "2026-12-15 10:00+0000";
     const std::string po = writePo(entries, header);
     // The header's msgid "" is not a source text: only the entries' msgids are copied.
@@ -80,11 +81,11 @@ void writeAndReadBack(FuzzedDataProvider& data) {
     const std::vector<TranslationEntry> read = readPoText(translated);
     FUZZ_CHECK(read.size() == entries.size());
     for (std::size_t i = 0; i < entries.size(); ++i) {
-        FUZZ_CHECK(read[i].key == QString::number(entries[i].index));
+        FUZZ_CHECK(read[i].key == std::to_string(entries[i].index));
         FUZZ_CHECK(!read[i].fuzzy);
         // U+0004 comes back as its stand-in, which import turns back into the byte.
-        QString expected = entries[i].text;
-        expected.replace(kPoReservedChar, kPoReservedCharStandIn);
+        std::u16string expected = entries[i].text;
+        std::replace(expected.begin(), expected.end(), kPoReservedChar, kPoReservedCharStandIn);
         FUZZ_CHECK(read[i].translation == expected);
     }
 }
