@@ -1,10 +1,12 @@
 #include "ProgramEnvironment.h"
 
 #ifdef _WIN32
+// clang-format off: shellapi.h needs windows.h first
+#include <windows.h>
+#include <shellapi.h>
+// clang-format on
 #include <fcntl.h>
 #include <io.h>
-#include <shellapi.h>
-#include <windows.h>
 
 #include <cstdio>
 #include <cstdlib>

@@ -19,6 +19,11 @@ wine_run=$2
 windows_restext=$3
 inputs_exe=$4
 program_folder=$(dirname "$linux_restext")
+if [ ! -x "$linux_restext" ]; then
+  echo "restext_equality_test: skipped: no Linux restext at $linux_restext (build it with" \
+    "scripts/build, or configure with -DZARN_LINUX_RESTEXT=PATH)" >&2
+  exit 77
+fi
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/restext-equality-XXXXXX")
 trap 'rm -rf "$work"' EXIT
