@@ -134,11 +134,12 @@ ReplacingOutput::ReplacingOutput(std::string target, const std::vector<const Inp
     : target_(std::move(target)) {
     const std::wstring wideTarget = toUtf16(target_);
     {
-        // Any kind of file, without reading or writing it and whoever holds it.
+        // Any kind of file, without reading or writing it and whoever holds it; through a
+        // symbolic link to what it names, so that a link to an input is refused too.
         const Handle existing(::CreateFileW(
             wideTarget.c_str(), FILE_READ_ATTRIBUTES,
             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-            FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+            FILE_FLAG_BACKUP_SEMANTICS, nullptr));
         BY_HANDLE_FILE_INFORMATION info{};
         if (existing.valid() && ::GetFileInformationByHandle(existing.get(), &info)) {
             const FileIdentity identity{
