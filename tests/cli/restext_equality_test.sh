@@ -25,6 +25,9 @@ if [ ! -x "$linux_restext" ]; then
   exit 77
 fi
 
+# File names beyond ASCII go to Wine's programs as the UTF-8 locale gives them.
+export LC_ALL=C.UTF-8
+
 work=$(mktemp -d "${TMPDIR:-/tmp}/restext-equality-XXXXXX")
 trap 'rm -rf "$work"' EXIT
 
@@ -122,6 +125,17 @@ for side in linux windows; do
   printf 'not an image' >"$work/$side/out/pic/0000.pcx"
 done
 run pack-refused pack in/gamepic.res out/pic -o out/gamepic-refused.res --palette in/palette.bin
+
+# Names beyond ASCII, on the command line and in what restext prints.
+unusual='grüße-Привет-日本text.res'
+for side in linux windows; do
+  cp "$work/in/gametext.res" "$work/$side/in/$unusual"
+  mkdir "$work/$side/out/ausgabe-ü"
+done
+run unusual-list list "in/$unusual" --codepage windows-1252
+run unusual-export export "in/$unusual" -o "out/übersetzung-日本.po" --codepage windows-1252
+run unusual-dir export "in/$unusual" -d "out/ausgabe-ü" --format csv --codepage windows-1252
+run unusual-extract extract "in/$unusual" -d "out/ausgabe-ü" --palette in/palette.bin
 
 run usage export in/gametext.res
 run version --version
