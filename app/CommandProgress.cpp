@@ -43,6 +43,22 @@ private:
     CommandProgress& m_progress;
 };
 
+class CountingReplacing : public ReplacingFile {
+public:
+    CountingReplacing(std::unique_ptr<ReplacingFile> file, CommandProgress& progress)
+        : m_file(std::move(file)), m_progress(progress) {}
+    const std::string& path() const override { return m_file->path(); }
+    void write(const void* data, std::size_t count) override {
+        m_file->write(data, count);
+        m_progress.step();
+    }
+    void commit() override { m_file->commit(); }
+
+private:
+    std::unique_ptr<ReplacingFile> m_file;
+    CommandProgress& m_progress;
+};
+
 }  // namespace
 
 class CommandProgress::CountingFileSystem : public FileSystem {
@@ -58,6 +74,14 @@ public:
         auto file = m_files.create(path, heldSource);
         if (m_progress.m_steps == Steps::Writes)
             return std::make_unique<CountingOutput>(std::move(file), m_progress);
+        m_progress.step();
+        return file;
+    }
+    std::unique_ptr<ReplacingFile> createReplacing(const std::string& path,
+                                                   const InputFile* heldSource) override {
+        auto file = m_files.createReplacing(path, heldSource);
+        if (m_progress.m_steps == Steps::Writes)
+            return std::make_unique<CountingReplacing>(std::move(file), m_progress);
         m_progress.step();
         return file;
     }

@@ -196,8 +196,35 @@ std::string asciiLower(std::string text) {
 struct Columns {
     std::ptrdiff_t index = -1;
     std::ptrdiff_t translation = -1;
+    // Where a column read is named a second time (-1: it is not): either could be meant.
+    std::ptrdiff_t indexAgain = -1;
+    std::ptrdiff_t translationAgain = -1;
     bool found() const { return index >= 0 && translation >= 0; }
 };
+
+// Notes a column of the first record named `name` at `column`: the first time, or again.
+void noteColumn(std::ptrdiff_t column, std::ptrdiff_t& first, std::ptrdiff_t& again) {
+    if (first < 0) {
+        first = column;
+    } else if (again < 0) {
+        again = column;
+    }
+}
+
+// Refuses a first record that names a column read twice, naming the columns (counted from 1).
+void requireEachColumnOnce(const Columns& columns, const std::string& name) {
+    std::string message;
+    const auto check = [&](const char* column, std::ptrdiff_t first, std::ptrdiff_t again) {
+        if (again < 0) return;
+        if (!message.empty()) message += '\n';
+        message += name + ":1: the column \"" + column + "\" is named twice (columns " +
+                   std::to_string(first + 1) + " and " + std::to_string(again + 1) +
+                   "): which one to read is not clear; rename or remove one";
+    };
+    check("index", columns.index, columns.indexAgain);
+    check("translation", columns.translation, columns.translationAgain);
+    if (!message.empty()) throw TranslationError(message);
+}
 
 const char* separatorName(char separator) {
     return separator == ';' ? "\";\" (semicolon)" : separator == '\t' ? "a tab" : "\",\" (comma)";
@@ -227,10 +254,11 @@ CsvLayout csvLayoutOf(std::string_view text, const std::string& name) {
                 [&](std::size_t column, const std::string& field) {
                     // Only ASCII letters lower-case to these names.
                     const std::string lower = asciiLower(trimmed(field));
-                    if (lower == "index" && columns.index < 0)
-                        columns.index = std::ptrdiff_t(column);
-                    if (lower == "translation" && columns.translation < 0) {
-                        columns.translation = std::ptrdiff_t(column);
+                    if (lower == "index")
+                        noteColumn(std::ptrdiff_t(column), columns.index, columns.indexAgain);
+                    if (lower == "translation") {
+                        noteColumn(std::ptrdiff_t(column), columns.translation,
+                                   columns.translationAgain);
                     }
                     if (names.size() <= kNamesShown) names.push_back(trimmed(field));
                     ++fields;
@@ -248,7 +276,10 @@ CsvLayout csvLayoutOf(std::string_view text, const std::string& name) {
             if (!complete) continue;  // this separator cannot even read the first record
         }
         if (!complete) break;  // no record at all
-        if (columns.found()) return {separator, columns};
+        if (columns.found()) {
+            requireEachColumnOnce(columns, name);
+            return {separator, columns};
+        }
         if (fields > mostFields) {
             mostFields = fields;
             separatorFound = separator;

@@ -39,6 +39,9 @@ std::size_t folderLength(const std::string& target) {
     return separator == std::string::npos ? 0 : separator + 1;
 }
 
+// The identity of the file at path, followed through symbolic links; false when there is none.
+bool identityOfExisting(const std::string& path, FileIdentity& identity);
+
 std::string temporaryNameFor(const std::string& target, const std::string& suffix) {
     const std::size_t folder = folderLength(target);
     return target.substr(0, folder) + "." + target.substr(folder) + ".restext-" + suffix;
@@ -50,6 +53,17 @@ ResError writeFailure(const std::string& path, int systemError) {
     return ResError("Cannot write file \"" + path + "\". " +
                     (systemError != 0 ? systemReasonText(systemError)
                                       : std::string(kStreamWriteError)));
+}
+
+void CommandInputs::refuseAsOutput(const std::string& target) const {
+    FileIdentity existing;
+    if (!identityOfExisting(target, existing)) return;
+    for (const Input& input : files_) {
+        if (input.identity == existing) {
+            throw ResError("Cannot create file \"" + target + "\". It is the input file \"" +
+                           input.path + "\"");
+        }
+    }
 }
 
 void WriteNamingFile::write(const void* data, std::size_t count) {
@@ -127,30 +141,34 @@ private:
     Handle handle_;
 };
 
+// Any kind of file, without reading or writing it and whoever holds it; through a symbolic
+// link to what it names, so that a link to an input is refused too.
+HANDLE openForAttributes(const std::wstring& path) {
+    return ::CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES,
+                         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                         OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+}
+
+bool identityOfExisting(const std::string& path, FileIdentity& identity) {
+    const Handle existing(openForAttributes(toUtf16(path)));
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (!existing.valid() || !::GetFileInformationByHandle(existing.get(), &info)) return false;
+    // The identity the file layer gives its input files: volume serial number and file index.
+    identity = {info.dwVolumeSerialNumber,
+                (std::uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow};
+    return true;
+}
+
 }  // namespace
 
-ReplacingOutput::ReplacingOutput(std::string target, const std::vector<const InputFile*>& inputs,
-                                 FileSystem&)
+ReplacingOutput::ReplacingOutput(std::string target, const CommandInputs& inputs, FileSystem&)
     : target_(std::move(target)) {
+    inputs.refuseAsOutput(target_);
     const std::wstring wideTarget = toUtf16(target_);
     {
-        // Any kind of file, without reading or writing it and whoever holds it; through a
-        // symbolic link to what it names, so that a link to an input is refused too.
-        const Handle existing(::CreateFileW(
-            wideTarget.c_str(), FILE_READ_ATTRIBUTES,
-            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-            FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+        const Handle existing(openForAttributes(wideTarget));
         BY_HANDLE_FILE_INFORMATION info{};
         if (existing.valid() && ::GetFileInformationByHandle(existing.get(), &info)) {
-            const FileIdentity identity{
-                info.dwVolumeSerialNumber,
-                (std::uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow};
-            for (const InputFile* input : inputs) {
-                if (input->identity() == identity) {
-                    throw ResError("Cannot create file \"" + target_ +
-                                   "\". It is the input file \"" + input->path() + "\"");
-                }
-            }
             if ((info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
                 throw cannotCreateFile(target_, ERROR_ACCESS_DENIED);
             }
@@ -293,21 +311,20 @@ bool syncPath(const std::string& path, bool folder) {
     return synced;
 }
 
+bool identityOfExisting(const std::string& path, FileIdentity& identity) {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0) return false;
+    identity = {static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)};
+    return true;
+}
+
 }  // namespace
 
-ReplacingOutput::ReplacingOutput(std::string target, const std::vector<const InputFile*>& inputs,
-                                 FileSystem& fs)
+ReplacingOutput::ReplacingOutput(std::string target, const CommandInputs& inputs, FileSystem& fs)
     : target_(std::move(target)) {
+    inputs.refuseAsOutput(target_);
     struct stat info {};
     if (::stat(target_.c_str(), &info) == 0) {
-        const FileIdentity existing{static_cast<std::uint64_t>(info.st_dev),
-                                    static_cast<std::uint64_t>(info.st_ino)};
-        for (const InputFile* input : inputs) {
-            if (input->identity() == existing) {
-                throw ResError("Cannot create file \"" + target_ + "\". It is the input file \"" +
-                               input->path() + "\"");
-            }
-        }
         if (S_ISDIR(info.st_mode)) throw cannotCreateFile(target_, EISDIR);
         if (!S_ISREG(info.st_mode)) throw cannotCreateFile(target_, EINVAL);
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>
@@ -9,6 +10,28 @@
 #include "ResError.h"
 
 namespace zarn {
+
+// The files a command reads, known by identity (device and inode) as they were opened, so that
+// no output of the command is ever one of them, under whatever name, link or hard link.
+class CommandInputs {
+public:
+    CommandInputs() = default;
+    CommandInputs(std::initializer_list<const InputFile*> files) {
+        for (const InputFile* file : files) add(*file);
+    }
+    void add(const InputFile& file) { files_.push_back({file.path(), file.identity()}); }
+    // Throws the create-failure message "Cannot create file "TARGET". It is the input file
+    // "PATH"" when an existing target, followed through symbolic links, is one of the inputs
+    // (the same device and inode; on Windows the same volume and file index).
+    void refuseAsOutput(const std::string& target) const;
+
+private:
+    struct Input {
+        std::string path;
+        FileIdentity identity;
+    };
+    std::vector<Input> files_;
+};
 
 // An output file that appears whole or not at all: it is written under a temporary name in the
 // target's folder, synced to the disk and renamed over the target only by commit(). Destroyed
@@ -20,13 +43,11 @@ namespace zarn {
 class ReplacingOutput {
 public:
     // Refuses, before anything is created and with the create-failure message:
-    // - a target that is one of the input files (the same file under any name: same path, hard
-    //   link or symbolic link), naming that input;
+    // - a target that is one of the command's inputs (CommandInputs::refuseAsOutput);
     // - a target that is a folder, or anything else that is not a regular file;
     // - an existing file that may not be written (read-only), as the window's Save does.
     // Throws the create-failure message when the temporary file cannot be made.
-    ReplacingOutput(std::string target, const std::vector<const InputFile*>& inputs,
-                    FileSystem& fs);
+    ReplacingOutput(std::string target, const CommandInputs& inputs, FileSystem& fs);
     ~ReplacingOutput();
     ReplacingOutput(const ReplacingOutput&) = delete;
     ReplacingOutput& operator=(const ReplacingOutput&) = delete;

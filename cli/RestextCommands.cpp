@@ -54,13 +54,15 @@ std::string describeCharacter(std::u16string_view text, std::size_t index) {
            " of the translation,";
 }
 
-// Digits only, as export writes the index; false for anything else.
-bool parseIndex(const std::string& key, std::size_t& index) {
-    if (key.empty() || key.size() > 10) return false;
-    std::size_t value = 0;
+// Digits only, as export writes the index; false for anything else. An index of more digits
+// than any container has items stays a number, only larger than the largest one.
+bool parseIndex(const std::string& key, std::uint64_t& index) {
+    if (key.empty()) return false;
+    constexpr std::uint64_t kBeyondAnyItem = std::uint64_t{1} << 40;
+    std::uint64_t value = 0;
     for (const char c : key) {
         if (c < '0' || c > '9') return false;
-        value = value * 10 + static_cast<std::size_t>(c - '0');
+        value = std::min(value * 10 + static_cast<std::uint64_t>(c - '0'), kBeyondAnyItem);
     }
     index = value;
     return true;
@@ -286,14 +288,15 @@ int importTranslations(const std::string& containerPath, const std::string& tran
             translationPath + ":" + std::to_string(entry.line) + ": entry " +
             (entry.key.empty() ? "without an index" : "\"" + entry.key + "\"") +
             ": ";
-        std::size_t index = 0;
+        std::uint64_t index = 0;
         if (!parseIndex(entry.key, index)) {
             problems.push_back(where + "the index must be a number");
             continue;
         }
         if (index >= table.rows.size()) {
             problems.push_back(
-                where + "the container has no item " + std::to_string(index) +
+                where + "the container has no item " +
+                entry.key +
                 (table.rows.empty()
                      ? " (it has no items)"
                      : " (its items are 0 to " + std::to_string(table.rows.size() - 1) + ")"));
@@ -348,12 +351,15 @@ int importTranslations(const std::string& containerPath, const std::string& tran
 
 namespace {
 
-// The file layer as extract uses it: a failed write names the export file and the reason
-// (the window's own message, "Stream write error", names neither).
-class WriteNamingFileSystem final : public FileSystem {
+// The file layer as extract uses it: a failed write names the export file and the reason (the
+// window's own message, "Stream write error", names neither), and the palette is the one
+// checked before the first file, served from memory.
+class ExtractFileSystem final : public FileSystem {
 public:
-    explicit WriteNamingFileSystem(FileSystem& real) : real_(real) {}
+    ExtractFileSystem(FileSystem& real, std::string paletteFile, std::vector<std::uint8_t> palette)
+        : real_(real), paletteFile_(std::move(paletteFile)), palette_(std::move(palette)) {}
     std::unique_ptr<InputFile> openRead(const std::string& path) override {
+        if (path == paletteFile_) return std::make_unique<PaletteInput>(*this);
         return real_.openRead(path);
     }
     std::unique_ptr<OutputFile> create(const std::string& path,
@@ -362,13 +368,63 @@ public:
         std::string name = file->path();
         return std::make_unique<WriteNamingFile>(std::move(file), std::move(name));
     }
+    // Extract writes its exports with create() only.
+    std::unique_ptr<ReplacingFile> createReplacing(const std::string& path,
+                                                   const InputFile* heldSource) override {
+        return real_.createReplacing(path, heldSource);
+    }
     bool isFile(const std::string& path) override { return real_.isFile(path); }
 
 private:
+    class PaletteInput final : public InputFile {
+    public:
+        explicit PaletteInput(const ExtractFileSystem& fs) : fs_(fs) {}
+        const std::string& path() const override { return fs_.paletteFile_; }
+        FileIdentity identity() const override { return {}; }
+        std::int64_t size() override { return static_cast<std::int64_t>(fs_.palette_.size()); }
+        std::size_t readAt(std::int64_t offset, void* buffer, std::size_t count) override {
+            const auto& bytes = fs_.palette_;
+            if (offset < 0 || static_cast<std::size_t>(offset) >= bytes.size()) return 0;
+            const std::size_t n = std::min(count, bytes.size() - static_cast<std::size_t>(offset));
+            std::copy_n(bytes.begin() + offset, n, static_cast<std::uint8_t*>(buffer));
+            return n;
+        }
+
+    private:
+        const ExtractFileSystem& fs_;
+    };
+
     FileSystem& real_;
+    std::string paletteFile_;
+    std::vector<std::uint8_t> palette_;
 };
 
+std::string hexByte(std::uint8_t value) {
+    static constexpr char kDigits[] = "0123456789ABCDEF";
+    return std::string("0x") + kDigits[value >> 4] + kDigits[value & 0x0F];
+}
+
 }  // namespace
+
+std::vector<std::uint8_t> readPalette(const std::string& path, CommandInputs& inputs,
+                                      FileSystem& fs) {
+    constexpr std::int64_t kPaletteSize = 769;  // the marker, then 256 RGB triples
+    constexpr std::uint8_t kPaletteMarker = 0x0C;
+    const std::string what = " (a palette file is 769 bytes: the byte 0x0C, then 256 RGB triples)";
+    const auto file = fs.openRead(path);
+    const std::int64_t size = file->size();
+    if (size != kPaletteSize)
+        throw CommandError(path + ": not a palette: it is " + grouped(size) +
+                           (size == 1 ? " byte long" : " bytes long") + what);
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
+    if (file->readAt(0, bytes.data(), bytes.size()) != bytes.size() || file->size() != size)
+        throw CommandError(path + ": the palette file changed while it was read");
+    if (bytes.front() != kPaletteMarker)
+        throw CommandError(path + ": not a palette: it starts with the byte " +
+                           hexByte(bytes.front()) + what);
+    inputs.add(*file);
+    return bytes;
+}
 
 std::string folderPrefix(const std::string& folder) {
     return folder.empty() || isPathSeparator(folder.back()) ? folder : folder + kPathSeparator;
@@ -376,11 +432,27 @@ std::string folderPrefix(const std::string& folder) {
 
 void extractItems(const std::string& containerPath, const std::string& folder,
                   const std::string& paletteFile, FileSystem& realFs) {
-    WriteNamingFileSystem fs(realFs);
+    const ContainerKind kind = kindOfFileName(containerPath);
+    CommandInputs inputs;
+    std::vector<std::uint8_t> palette;
+    if (kind == ContainerKind::Image) palette = readPalette(paletteFile, inputs, realFs);
     ProgramFolders folders;
     folders.exportFolder = folderPrefix(folder);
     folders.program = folders.exportFolder;
     folders.paletteFile = paletteFile;
+    {
+        // Every numbered file the export will write, checked before the first is: none may be
+        // the container or the palette, under any name.
+        const auto source = realFs.openRead(containerPath);
+        inputs.add(*source);
+        ContainerRows rows(*source, kind);
+        for (std::size_t r = 0; r < rows.count(); ++r) {
+            const ItemRow row = rows.row(r);
+            if (isExported(kind, row.size))
+                inputs.refuseAsOutput(folders.exportFolder + exportFileName(row.index, kind));
+        }
+    }
+    ExtractFileSystem fs(realFs, paletteFile, std::move(palette));
     ItemTable table;
     std::string trace;
     SourceHandle source;

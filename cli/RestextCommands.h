@@ -1,12 +1,15 @@
 #pragma once
 
+#include <cstdint>
 #include <iosfwd>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "CodePage.h"
 #include "FileSystem.h"
+#include "ReplacingOutput.h"
 #include "Translation.h"
 
 namespace zarn {
@@ -51,8 +54,16 @@ int importTranslations(const std::string& containerPath, const std::string& tran
 // or '\\' on Windows), unless empty.
 std::string folderPrefix(const std::string& folder);
 
+// The palette that extract appends to every image and pack takes off again: 769 bytes, the
+// marker 0x0C and 256 RGB triples. Anything else is refused (CommandError naming the file and
+// the reason), by its size before it is read. The file is recorded among the command's inputs.
+std::vector<std::uint8_t> readPalette(const std::string& path, CommandInputs& inputs,
+                                      FileSystem& fs = systemFileSystem());
+
 // The window's item export into folder (which must exist): numbered ".txt" files for a text
-// container, ".pcx" files with paletteFile appended for an image container.
+// container, ".pcx" files with paletteFile appended for an image container. The palette is
+// checked first, and no numbered file may be the container or the palette: either refusal
+// comes before any file is written.
 void extractItems(const std::string& containerPath, const std::string& folder,
                   const std::string& paletteFile, FileSystem& fs = systemFileSystem());
 

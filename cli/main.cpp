@@ -299,9 +299,12 @@ std::vector<Job> plan(const Arguments& args, const CodePage& codePage) {
                 ownFolders ? inFolder(*args.folder, stemOf(file)) : *args.folder;
             jobs.push_back({file, folder, [=] {
                                 // An image container needs the palette: a palette that cannot
-                                // be read fails the container before any file is written.
-                                if (kindOfFileName(file) == ContainerKind::Image)
-                                    systemFileSystem().openRead(palette);
+                                // be read, or is none, fails the container before its folder
+                                // is made.
+                                if (kindOfFileName(file) == ContainerKind::Image) {
+                                    CommandInputs checkedOnly;
+                                    readPalette(palette, checkedOnly);
+                                }
                                 // Several containers would overwrite each other's numbered
                                 // files: each gets a folder of its own inside DIR.
                                 if (ownFolders) {

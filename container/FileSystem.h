@@ -37,6 +37,20 @@ public:
     virtual void write(const void* data, std::size_t count) = 0;
 };
 
+// An output that takes the place of its target only when it is complete. It is written under a
+// temporary name beside the target (in the same folder, so the final step is a rename); until
+// commit() the target keeps what it held. Destroyed without a commit (a failed write, any
+// error), the temporary file is removed and the target is left as it was: the old file or the
+// whole new one is there, never a part. path() names the target.
+class ReplacingFile : public OutputFile {
+public:
+    // Makes what was written durable (synced to the disk), then puts it under the target's name
+    // in one step and closes it. Throws ResError(kStreamWriteError) when the bytes may not have
+    // reached the disk, or the create-failure message (cannotCreateFile) when the name cannot be
+    // taken over; either way the target is as it was. Nothing may be written after it.
+    virtual void commit() = 0;
+};
+
 // The one place that talks to the operating system about files. Tests substitute it to
 // inject faults (a full disk, a short read) or to keep everything in memory.
 class FileSystem {
@@ -47,8 +61,18 @@ public:
     // Creates the file or replaces an existing one. Throws cannotCreateFile(path, errno) on
     // failure. heldSource, if given, is the container the window holds open: creating over it
     // is refused with the reason for a busy file, before anything of it is changed.
+    // An existing file is replaced only when it is this name's alone: a symbolic link of that
+    // name, or a file with other hard links, is replaced by a new file, so what the link points
+    // to and the file's other names keep their content.
     virtual std::unique_ptr<OutputFile> create(const std::string& path,
                                                const InputFile* heldSource = nullptr) = 0;
+    // Starts an output that replaces the file at path when committed (see ReplacingFile). Makes
+    // the checks of create() before anything is written, with the same errors: the folder
+    // missing, a folder or other non-file of that name, a file that may not be written
+    // (read-only), the held source, a file in use elsewhere. The target's other names (hard
+    // links) and what a symbolic link of that name points to are never written.
+    virtual std::unique_ptr<ReplacingFile> createReplacing(
+        const std::string& path, const InputFile* heldSource = nullptr) = 0;
     // True when path names an existing file that is not a folder.
     virtual bool isFile(const std::string& path) = 0;
 };

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -26,6 +27,15 @@ struct ItemRow {
 inline constexpr std::array<std::string_view, 4> kColumnLabels = {"Index", "Offset", "Position",
                                                                   "Size"};
 
+// The header fields and offset table that rows were listed from: their length and a
+// fingerprint of their bytes (FNV-1a, 64 bits), so that a Save can tell whether the container
+// still holds them.
+struct ListedHeader {
+    std::int64_t size = 0;
+    std::uint64_t fingerprint = 0;
+    bool operator==(const ListedHeader&) const = default;
+};
+
 // What the item table holds between commands. The window's model wraps it without copying.
 struct ItemTable {
     bool headerLabelled = false;            // the header row shows kColumnLabels
@@ -33,6 +43,9 @@ struct ItemTable {
     // Set once a Save has appended the zero byte to every text; a Save retried after a failed
     // write takes them off first, so no text ever gets a second one. An Open clears it.
     bool textsTerminated = false;
+    // Set once the rows are listed from a container's header and offset table; cleared when
+    // listing starts. A table that was not listed from a container has none.
+    std::optional<ListedHeader> listedFrom;
 
     int rowCount() const { return static_cast<int>(rows.size()) + 1; }  // with the header row
 };

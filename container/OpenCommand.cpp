@@ -89,6 +89,7 @@ std::string readWholeFile(InputFile& file) {
 }
 
 void listItems(std::string_view container, ItemTable& table, std::string& trace) {
+    table.listedFrom.reset();
     if (container.size() < 2) throw ResError(kStreamReadError);
     const std::uint16_t typeCode = readU16(bytesAt(container, 0));
     trace.clear();
@@ -127,6 +128,9 @@ void listItems(std::string_view container, ItemTable& table, std::string& trace)
         row.filled |= ItemRow::SizeCell;
         if (r < count) fillRow(table.rows[static_cast<std::size_t>(r)], r, entry, entryPosition);
     }
+    Fingerprint listed;
+    listed.add(container.substr(0, entriesEnd));
+    table.listedFrom = ListedHeader{static_cast<std::int64_t>(entriesEnd), listed.value()};
 }
 
 std::string itemText(std::string_view container, const ItemRow& row) {

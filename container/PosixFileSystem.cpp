@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <random>
 #include <utility>
 
 #include "FileSystem.h"
@@ -30,6 +31,11 @@ public:
     }
     int get() const { return fd_; }
     bool valid() const { return fd_ >= 0; }
+    // Closes the descriptor now. Returns what close() said (true when it closed cleanly).
+    bool close() {
+        const int fd = std::exchange(fd_, -1);
+        return fd < 0 || ::close(fd) == 0;
+    }
 
 private:
     int fd_;
@@ -78,6 +84,20 @@ private:
     FileIdentity identity_;
 };
 
+// Writes all count bytes at the file position or throws ResError(kStreamWriteError); what was
+// written before the failure stays. Adds the bytes written to `written`.
+void writeAll(int fd, const void* data, std::size_t count, std::int64_t& written) {
+    const auto* in = static_cast<const char*>(data);
+    while (count > 0) {
+        const ssize_t put = ::write(fd, in, count);
+        if (put < 0 && errno == EINTR) continue;
+        if (put <= 0) throw ResError(kStreamWriteError);
+        in += put;
+        count -= static_cast<std::size_t>(put);
+        written += put;
+    }
+}
+
 // Writes over what an existing file held and cuts off the rest when closed, so the file ends
 // up holding exactly what was written, on every path. Emptying it up front instead would make
 // ext4 (auto_da_alloc) write every replaced file out at close: tens of times slower for the
@@ -95,15 +115,7 @@ public:
     const std::string& path() const override { return path_; }
 
     void write(const void* data, std::size_t count) override {
-        const auto* in = static_cast<const char*>(data);
-        while (count > 0) {
-            const ssize_t put = ::write(fd_.get(), in, count);
-            if (put < 0 && errno == EINTR) continue;
-            if (put <= 0) throw ResError(kStreamWriteError);
-            in += put;
-            count -= static_cast<std::size_t>(put);
-            written_ += put;
-        }
+        writeAll(fd_.get(), data, count, written_);
     }
 
 private:
@@ -111,6 +123,81 @@ private:
     Descriptor fd_;
     std::int64_t oldSize_;
     std::int64_t written_ = 0;
+};
+
+std::string folderOf(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? std::string(".") : path.substr(0, slash + 1);
+}
+
+// Creates a new file of a name no other file has, beside `target` and hidden ("." first):
+// ".NAME.XXXXXX.part" with six random letters or digits. The usual permissions (0666 less the
+// umask). Returns -1 with errno set when it cannot be made.
+int createTemporaryBeside(const std::string& target, std::string& temporary) {
+    static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    static std::mt19937_64 random{std::random_device{}()};
+    const std::size_t slash = target.rfind('/');
+    const std::string folder = slash == std::string::npos ? "" : target.substr(0, slash + 1);
+    const std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        temporary = folder + "." + name + ".";
+        for (int i = 0; i < 6; ++i) temporary += kLetters[random() % (sizeof kLetters - 1)];
+        temporary += ".part";
+        const int fd = ::open(temporary.c_str(),
+                              O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
+        if (fd >= 0 || errno != EEXIST) return fd;
+    }
+    errno = EEXIST;
+    return -1;
+}
+
+// The new content of a target, written to a temporary file beside it and renamed over it by
+// commit(). The target itself, if it exists, stays open with its exclusive lock until then, so
+// another running copy of the program cannot take it meanwhile.
+class PosixReplacingFile final : public ReplacingFile {
+public:
+    PosixReplacingFile(std::string path, std::string temporary, Descriptor fd, Descriptor target)
+        : path_(std::move(path)),
+          temporary_(std::move(temporary)),
+          fd_(std::move(fd)),
+          target_(std::move(target)) {}
+    PosixReplacingFile(const PosixReplacingFile&) = delete;
+    PosixReplacingFile& operator=(const PosixReplacingFile&) = delete;
+    ~PosixReplacingFile() override {
+        if (!committed_) ::unlink(temporary_.c_str());
+    }
+
+    const std::string& path() const override { return path_; }
+
+    void write(const void* data, std::size_t count) override {
+        if (committed_) throw ResError(kStreamWriteError);
+        writeAll(fd_.get(), data, count, written_);
+    }
+
+    void commit() override {
+        if (committed_) return;
+        // On the disk before the rename: after a power loss the name holds the old file or the
+        // whole new one, never a new name over missing data.
+        if (::fsync(fd_.get()) != 0 || !fd_.close()) throw ResError(kStreamWriteError);
+        if (::rename(temporary_.c_str(), path_.c_str()) != 0) {
+            throw cannotCreateFile(path_, errno);
+        }
+        committed_ = true;
+        target_.close();
+        // The rename itself lasts once the folder is synced. Where that fails the rename may
+        // be undone by a power loss, which leaves the old file whole: nothing to report.
+        const Descriptor folder(
+            ::open(folderOf(path_).c_str(), O_RDONLY | O_CLOEXEC | O_DIRECTORY));
+        if (folder.valid()) (void)::fsync(folder.get());
+    }
+
+private:
+    std::string path_;
+    std::string temporary_;
+    Descriptor fd_;
+    Descriptor target_;
+    std::int64_t written_ = 0;
+    bool committed_ = false;
 };
 
 // Opens path for writing, creating it if need be, never through a symbolic link: a link of that
@@ -161,8 +248,55 @@ public:
         if (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0) {
             throw cannotCreateFile(path, lockErrno(errno));
         }
+        if (info.st_nlink > 1) {
+            // Other names share this file (hard links: palette.bin, say, or a container): they
+            // keep its content, and this name gets a new file of its own.
+            if (::unlink(path.c_str()) != 0) throw cannotCreateFile(path, errno);
+            Descriptor fresh(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+            if (!fresh.valid()) throw cannotCreateFile(path, errno);
+            if (::flock(fresh.get(), LOCK_EX | LOCK_NB) != 0) {
+                throw cannotCreateFile(path, lockErrno(errno));
+            }
+            return std::make_unique<PosixOutputFile>(path, std::move(fresh), 0);
+        }
         return std::make_unique<PosixOutputFile>(path, std::move(fd),
                                                  static_cast<std::int64_t>(info.st_size));
+    }
+
+    std::unique_ptr<ReplacingFile> createReplacing(const std::string& path,
+                                                   const InputFile* heldSource) override {
+        // The target as it is now, checked as create() checks it: opening it for writing
+        // refuses a read-only file or a folder; it is never written through this descriptor.
+        // A symbolic link of that name is replaced itself by the rename.
+        Descriptor target(::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW));
+        bool keepMode = false;
+        struct stat info {};
+        if (target.valid()) {
+            if (::fstat(target.get(), &info) != 0) throw cannotCreateFile(path, errno);
+            if (!S_ISREG(info.st_mode)) throw cannotCreateFile(path, EINVAL);
+            if (heldSource != nullptr && heldSource->identity() == identityOf(info)) {
+                throw cannotCreateFile(path, EBUSY);
+            }
+            if (::flock(target.get(), LOCK_EX | LOCK_NB) != 0) {
+                throw cannotCreateFile(path, lockErrno(errno));
+            }
+            keepMode = true;
+        } else if (errno == ELOOP) {
+            struct stat link {};
+            if (::lstat(path.c_str(), &link) != 0 || !S_ISLNK(link.st_mode)) {
+                throw cannotCreateFile(path, ELOOP);  // too many links in the folders on the way
+            }
+        } else if (errno != ENOENT) {
+            throw cannotCreateFile(path, errno);
+        }
+        // A missing folder fails here, with the target's name and the system's reason.
+        std::string temporary;
+        Descriptor fd(createTemporaryBeside(path, temporary));
+        if (!fd.valid()) throw cannotCreateFile(path, errno);
+        // Replacing keeps the permissions the file had.
+        if (keepMode) (void)::fchmod(fd.get(), info.st_mode & 07777);
+        return std::make_unique<PosixReplacingFile>(path, std::move(temporary), std::move(fd),
+                                                    std::move(target));
     }
 
     bool isFile(const std::string& path) override {

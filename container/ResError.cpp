@@ -23,4 +23,10 @@ ResError cannotCreateFile(const std::string& path, int errnoValue) {
     return ResError("Cannot create file \"" + path + "\". " + reasonText(errnoValue));
 }
 
+ResError sourceChanged(const std::string& path) {
+    return ResError("File \"" + path +
+                    "\" has changed since it was opened: its header or offset table is not the "
+                    "one listed. Open it again before saving");
+}
+
 }  // namespace zarn

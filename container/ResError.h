@@ -28,4 +28,7 @@ inline constexpr const char* kOutOfMemory = "Out of memory";
 ResError cannotOpenFile(const std::string& path, int errnoValue);
 ResError cannotCreateFile(const std::string& path, int errnoValue);
 
+// A Save found that the container at path no longer holds what its rows were listed from.
+ResError sourceChanged(const std::string& path);
+
 }  // namespace zarn

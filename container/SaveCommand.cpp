@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include "Commands.h"
 #include "ContainerSteps.h"
 #include "ResError.h"
@@ -10,6 +12,9 @@ namespace {
 // The output is written in pieces of this size, so a huge container needs no second copy of
 // itself in memory.
 constexpr std::size_t kWriteChunk = 1 << 20;
+
+// The source's offset table is checked in blocks of this size.
+constexpr std::int64_t kCheckBlock = 1 << 16;
 
 // The output file name: the source's file name without its folder, in the export folder.
 std::string outputPathFor(const std::string& sourceName, const ProgramFolders& folders) {
@@ -58,6 +63,30 @@ void copyHeaderFields(InputFile& source, OutputFile& output) {
     }
 }
 
+void checkSourceUnchanged(InputFile& source, const ItemTable& table) {
+    if (!table.listedFrom) return;
+    const ListedHeader& listed = *table.listedFrom;
+    Fingerprint now;
+    std::string block;
+    std::int64_t position = 0;
+    while (position < listed.size) {
+        block.resize(static_cast<std::size_t>(
+            std::min<std::int64_t>(listed.size - position, kCheckBlock)));
+        const std::size_t got = source.readAt(position, block.data(), block.size());
+        now.add(std::string_view(block.data(), got));
+        position += static_cast<std::int64_t>(got);
+        if (got < block.size()) {
+            // A short read of a file long enough is a failed read, not a changed file.
+            if (source.size() >= listed.size) throw ResError(kStreamReadError);
+            break;
+        }
+    }
+    if (position < kHeaderFieldsSize) return;  // the header copy reports the short source
+    if (position < listed.size || now.value() != listed.fingerprint) {
+        throw sourceChanged(source.path());
+    }
+}
+
 void writeItems(const ItemTable& table, OutputFile& output) {
     const auto& rows = table.rows;
     std::string chunk;
@@ -103,11 +132,15 @@ std::string saveContainer(const std::string& sourceName, const ProgramFolders& f
                           ItemTable& table, SourceHandle& sourceStream, FileSystem& fs) {
     if (!fs.isFile(sourceName)) throw NoSourceFile();
 
-    // Closed on every path when it goes out of scope; what was written stays.
-    const auto output = fs.create(outputPathFor(sourceName, folders), sourceStream.get());
+    // Written under a temporary name and put in place only when complete: a Save that fails
+    // leaves the earlier output as it was. The checks that can refuse the output come first,
+    // before anything is written.
+    const auto output = fs.createReplacing(outputPathFor(sourceName, folders), sourceStream.get());
 
     sourceStream = fs.openRead(sourceName);
+    checkSourceUnchanged(*sourceStream, table);
     writeContainer(*sourceStream, table, *output);
+    output->commit();
     return output->path();
 }
 

@@ -71,9 +71,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return zarn::decodeContainerItem(*container, 14, static_cast<std::int32_t>(itemSize),
                                          palette, limits);
     });
-    // Items of 0 or 1 bytes are refused before decoding; all others decode exactly as the
-    // whole file does.
-    if (itemSize > 1)
+    // Items too short for the PCX header are refused before decoding (the palette would be
+    // read as the header); all others decode exactly as the whole file does.
+    if (itemSize >= zarn::kPcxHeaderSize)
         FUZZ_CHECK(viaContainer == whole);
     else
         FUZZ_CHECK(!viaContainer.decoded);

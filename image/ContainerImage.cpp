@@ -29,7 +29,8 @@ std::vector<std::uint8_t> readPaletteFile(const std::string& path, FileSystem& f
     try {
         const auto file = fs.openRead(path);
         const std::int64_t size = file->size();
-        if (size > kMaxImageItemBytes)
+        requireHeaderInItem(static_cast<std::size_t>(size));
+    if (size > kMaxImageItemBytes)
             throw ImageError("the palette file \"" + path + "\" is larger than " +
                              std::to_string(kMaxImageItemBytes) + " bytes");
         return readExactly(*file, 0, size, "cannot read the palette file \"" + path + "\"");
@@ -42,6 +43,7 @@ RgbImage decodeContainerItem(InputFile& container, std::int32_t position, std::i
                              const std::vector<std::uint8_t>& palette, const ImageLimits& limits) {
     if (size <= 1) throw ImageError("an item of " + std::to_string(size) + (size == 1 ? " byte" : " bytes") +
                          " holds no image");
+    requireHeaderInItem(static_cast<std::size_t>(size));
     if (size > kMaxImageItemBytes)
         throw ImageError("the item's " + std::to_string(size) + " bytes are more than the " +
                          std::to_string(kMaxImageItemBytes) + " read for an image");

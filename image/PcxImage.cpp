@@ -23,10 +23,14 @@ std::string hexByte(std::uint8_t value) {
     return text;
 }
 
-PcxHeader readHeader(std::span<const std::uint8_t> file) {
-    if (file.size() < kPcxHeaderSize)
-        throw ImageError("only " + std::to_string(file.size()) +
+void requireHeaderIn(std::size_t size) {
+    if (size < kPcxHeaderSize)
+        throw ImageError("only " + std::to_string(size) +
                          " bytes: too short for the 128-byte PCX header");
+}
+
+PcxHeader readHeader(std::span<const std::uint8_t> file) {
+    requireHeaderIn(file.size());
     if (file[0] != 0x0A)
         throw ImageError("not a PCX image: it starts with " + hexByte(file[0]) +
                          " instead of 0x0A");
@@ -144,8 +148,11 @@ RgbImage decodePcx(std::span<const std::uint8_t> file, const ImageLimits& limits
     return image;
 }
 
+void requireHeaderInItem(std::size_t itemSize) { requireHeaderIn(itemSize); }
+
 RgbImage decodePcxItem(std::span<const std::uint8_t> item, std::span<const std::uint8_t> palette,
                        const ImageLimits& limits) {
+    requireHeaderInItem(item.size());
     std::vector<std::uint8_t> file;
     file.reserve(item.size() + palette.size());
     file.insert(file.end(), item.begin(), item.end());

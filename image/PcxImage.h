@@ -78,6 +78,11 @@ private:
     int rowsRead_ = 0;
 };
 
+// Throws ImageError when an item of itemSize bytes cannot hold the 128-byte header. Appended to
+// such an item, the palette would be read as the rest of the header, and the reason would be
+// about the palette's bytes instead of the item's.
+void requireHeaderInItem(std::size_t itemSize);
+
 // The whole image as RGB. Throws ImageError.
 RgbImage decodePcx(std::span<const std::uint8_t> file, const ImageLimits& limits = {});
 

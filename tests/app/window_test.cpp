@@ -344,6 +344,7 @@ private Q_SLOTS:
         QTest::newRow("item past the end") << "itemPastEnd";
         QTest::newRow("output cannot be created") << "outputBlocked";
         QTest::newRow("source gone before Save") << "sourceGone";
+        QTest::newRow("source rewritten before Save") << "sourceRewritten";
         QTest::newRow("open dialog cancelled") << "cancelled";
         QTest::newRow("container too large for memory") << "outOfMemory";
         QTest::newRow("disk full during Save, then a retry") << "diskFull";
@@ -424,6 +425,19 @@ private Q_SLOTS:
             QVERIFY(!QFile::exists(folders.exportFolder + "/firsttext.res"));
             QCOMPARE(numberCells(*form, 1), QStringList({"1", "6", "24", "5"}));
             QVERIFY(form->btnSaveRes->isEnabled());
+        } else if (kind == "sourceRewritten") {
+            // Another program wrote a different container over the held one.
+            const QString output = folders.exportFolder + "/firsttext.res";
+            QVERIFY(writeFile(output, "earlier output"));
+            QVERIFY(writeFile(first, textContainerOf({"Other", "container"})));
+            save();
+            QCOMPARE(box.text, "File \"" + first +
+                                   "\" has changed since it was opened: its header or offset "
+                                   "table is not the one listed. Open it again before saving.");
+            QCOMPARE(readFile(output), QByteArray("earlier output"));
+            QCOMPARE(numberCells(*form, 1), QStringList({"1", "6", "24", "5"}));
+            QCOMPARE(cell(*form, 0, 4), QStringLiteral("Alpha"));
+            QVERIFY(form->btnSaveRes->isEnabled());
         } else if (kind == "outOfMemory") {
             QVERIFY(writeFile(second, textContainerOf({"One"})));
             fileSystem.reportSize(std::int64_t{1} << 62);
@@ -435,9 +449,19 @@ private Q_SLOTS:
         } else if (kind == "diskFull") {
             QVERIFY(
                 form->itemModel()->setData(form->itemModel()->index(0, 4), QStringLiteral("Al")));
+            // An earlier Save's output stays whole when this one cannot be written in full.
+            const QString output = folders.exportFolder + "/firsttext.res";
+            QVERIFY(writeFile(output, "earlier output"));
+            const QStringList exportsBefore = QDir(folders.exportFolder)
+                                                  .entryList(QDir::AllEntries | QDir::Hidden |
+                                                             QDir::NoDotAndDotDot);
             fileSystem.limitDiskSpace(12);  // the header fields and half an entry
             save();
             QCOMPARE(box.text, QStringLiteral("Stream write error."));
+            QCOMPARE(readFile(output), QByteArray("earlier output"));
+            QCOMPARE(QDir(folders.exportFolder)
+                         .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                     exportsBefore);
             // The new layout is in the table already, and Save can be run again.
             QCOMPARE(numberCells(*form, 1), QStringList({"1", "3", "21", "5"}));
             QVERIFY(form->btnSaveRes->isEnabled());

@@ -46,7 +46,10 @@ TEST(ReplacingOutput, AppearsOnlyOnCommit) {
 
 // Each of the usual ending signals removes the temporary file before the process ends by it.
 TEST(ReplacingOutputDeathTest, EndingSignalsRemoveTheTemporaryFile) {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    // "fast": the child is forked at the statement and writes into this test's folder, which is
+    // then checked and removed here. A re-run child ("threadsafe") would make a folder of its
+    // own, which its signal leaves behind, and this one would stay empty whatever happened.
+    GTEST_FLAG_SET(death_test_style, "fast");
     for (const int signalNumber : {SIGINT, SIGTERM, SIGHUP, SIGXFSZ}) {
         SCOPED_TRACE(strsignal(signalNumber));
         TempDir dir;

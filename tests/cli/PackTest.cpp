@@ -1,7 +1,10 @@
 // restext pack: an image container rebuilt from the numbered .pcx files that extract writes.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
+#include <map>
 #include <set>
 
 #include "Commands.h"
@@ -147,7 +150,10 @@ TEST_F(PackTest, RefusalsNameTheFileAndWriteNothing) {
         {"missing file", [&] { std::filesystem::remove(folder + "/0003.pcx"); },
          folder + "/0003.pcx is missing: item 3 is an image of"},
         {"not an image",
-         [&] { writeFile(folder + "/0000.pcx", "GIF89a" + test::colourfulPalette(3)); },
+         [&] {
+             writeFile(folder + "/0000.pcx",
+                       "GIF89a" + std::string(200, '\0') + test::colourfulPalette(3));
+         },
          folder + "/0000.pcx does not decode: not a PCX image"},
         {"output is the source", [&] {}, "It is the input file"},
     };
@@ -207,6 +213,172 @@ TEST_F(PackTest, ContainersItCannotRebuildAreRefused) {
         const auto run = restext(line);
         EXPECT_EQ(run.status, 2) << line;
     }
+}
+
+// Every file below `root` (links as the text they point to) with its bytes.
+std::map<std::string, std::string> everythingIn(const std::filesystem::path& root) {
+    std::map<std::string, std::string> files;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
+        const std::string name = std::filesystem::relative(entry.path(), root).string();
+        if (entry.is_symlink())
+            files[name] = "-> " + std::filesystem::read_symlink(entry.path()).string();
+        else if (entry.is_regular_file())
+            files[name] = readFile(entry.path().string());
+        else
+            files[name] = "(folder)";
+    }
+    return files;
+}
+
+// pack's and extract's outputs are never their inputs: the container, the palette, a file read
+// from the folder, under their own names, through a symbolic link or a hard link.
+TEST_F(PackTest, OutputsThatAreInputsAreRefusedBeforeAnythingIsWritten) {
+    namespace fs = std::filesystem;
+    const std::string original =
+        imageContainer({imageItem(6, 5, 0), "Q", imageItem(4, 4, 1), imageItem(8, 2, 2)});
+    const struct {
+        const char* what;
+        std::function<std::string()> arrange;  // returns the command line
+        std::string input;                     // the input named in the message
+    } cases[] = {
+        {"pack onto its palette", [&] { return "pack " + source + " " + folder + " -o " + palette +
+                                               " --palette " + palette; },
+         palette},
+        {"pack onto a file of its folder",
+         [&] { return "pack " + source + " " + folder + " -o " + folder + "/0002.pcx --palette " +
+                      palette; },
+         folder + "/0002.pcx"},
+        {"pack onto a hard link of a file of its folder",
+         [&] {
+             fs::create_hard_link(folder + "/0003.pcx", dir / "hard.res");
+             return "pack " + source + " " + folder + " -o " + (dir / "hard.res") +
+                    " --palette " + palette;
+         },
+         folder + "/0003.pcx"},
+        {"pack onto a symbolic link to its palette",
+         [&] {
+             fs::create_symlink(palette, dir / "link.res");
+             return "pack " + source + " " + folder + " -o " + (dir / "link.res") +
+                    " --palette " + palette;
+         },
+         palette},
+        {"extract with the palette as one of its numbered files",
+         [&] {
+             fs::copy_file(palette, folder + "/0002.pcx", fs::copy_options::overwrite_existing);
+             return "extract " + source + " -d " + folder + " --palette " + folder + "/0002.pcx";
+         },
+         folder + "/0002.pcx"},
+        {"extract with a numbered file a hard link to the palette",
+         [&] {
+             fs::remove(folder + "/0003.pcx");
+             fs::create_hard_link(palette, folder + "/0003.pcx");
+             return "extract " + source + " -d " + folder + " --palette " + palette;
+         },
+         palette},
+        {"extract with a numbered file a hard link to the container",
+         [&] {
+             fs::remove(folder + "/0000.pcx");
+             fs::create_hard_link(source, folder + "/0000.pcx");
+             return "extract " + source + " -d " + folder + " --palette " + palette;
+         },
+         source},
+    };
+    for (const auto& c : cases) {
+        for (const char* name : {"hard.res", "link.res"}) fs::remove(dir / name);
+        fs::remove_all(folder);
+        fs::create_directory(folder);
+        writeFile(palette, test::colourfulPalette(3));
+        writeFile(source, original);
+        extract(source);
+        const std::string line = c.arrange();
+        const auto before = everythingIn(dir.path());
+        const auto run = restext(line);
+        EXPECT_EQ(run.status, 1) << c.what;
+        EXPECT_NE(run.errors.find("It is the input file \"" + c.input + "\""), std::string::npos)
+            << c.what << ": " << run.errors;
+        EXPECT_EQ(everythingIn(dir.path()), before) << c.what << ": nothing written";
+    }
+}
+
+// A palette is 769 bytes starting with 0x0C; anything else would be taken off or appended as
+// if it were one.
+TEST_F(PackTest, PalettesThatAreNoneAreRefused) {
+    const std::string original = imageContainer({imageItem(6, 5, 0), "Q", imageItem(4, 4, 1)});
+    writeFile(source, original);
+    extract(source);
+    const std::string wrong = dir / "wrong.bin";
+    std::string noMarker = test::colourfulPalette(3);
+    noMarker[0] = '\x01';
+    const struct {
+        std::string bytes;
+        std::string reason;
+    } cases[] = {
+        {"", "it is 0 bytes long"},
+        {"\x0C", "it is 1 byte long"},
+        {test::colourfulPalette(3).substr(1), "it is 768 bytes long"},
+        {test::colourfulPalette(3) + "x", "it is 770 bytes long"},
+        {noMarker, "it starts with the byte 0x01"},
+    };
+    for (const auto& c : cases) {
+        writeFile(wrong, c.bytes);
+        const auto before = everythingIn(dir.path());
+        for (const std::string& line :
+             {"pack " + source + " " + folder + " -o " + output + " --palette " + wrong,
+              "extract " + source + " -d " + folder + " --palette " + wrong}) {
+            const auto run = restext(line);
+            EXPECT_EQ(run.status, 1) << line;
+            EXPECT_NE(run.errors.find(wrong + ": not a palette: " + c.reason +
+                                      " (a palette file is 769 bytes: the byte 0x0C, then 256 "
+                                      "RGB triples)"),
+                      std::string::npos)
+                << line << ": " << run.errors;
+            EXPECT_EQ(everythingIn(dir.path()), before) << line;
+        }
+    }
+}
+
+// Whatever stands in a numbered file's place is named for what it is, and the other problems
+// are still collected.
+TEST_F(PackTest, EntriesThatAreNoFilesAreNamedForWhatTheyAre) {
+    namespace fs = std::filesystem;
+    writeFile(source, imageContainer({imageItem(6, 5, 0), imageItem(2, 2, 1), imageItem(4, 4, 1),
+                                      imageItem(8, 2, 2), imageItem(3, 3, 3), imageItem(5, 1, 4)}));
+    extract(source);
+    fs::remove(folder + "/0000.pcx");
+    fs::create_directory(folder + "/0000.pcx");
+    fs::remove(folder + "/0001.pcx");
+    fs::create_symlink(dir / "gone.pcx", folder + "/0001.pcx");
+    fs::remove(folder + "/0002.pcx");
+    ASSERT_EQ(::mkfifo((folder + "/0002.pcx").c_str(), 0600), 0);
+    fs::remove(folder + "/0003.pcx");
+    fs::create_symlink("/dev/null", folder + "/0003.pcx");
+    fs::remove(folder + "/0004.pcx");
+    // A file 3 GiB long (sparse: it takes no room) is refused by its size, not read.
+    writeFile(folder + "/0005.pcx", "");
+    fs::resize_file(folder + "/0005.pcx", std::uintmax_t{3} << 30);
+    const auto run = pack(source, output);
+    EXPECT_EQ(run.status, 1);
+    for (const std::string& line : {
+             folder + "/0000.pcx is a folder, not a file",
+             folder + "/0001.pcx is a symbolic link to " + (dir / "gone.pcx") +
+                 ", which does not exist",
+             folder + "/0002.pcx is a pipe (FIFO), not a file",
+             folder + "/0003.pcx is a device, not a file",
+             folder + "/0004.pcx is missing: item 4 is an image of",
+             folder + "/0005.pcx is 3,221,225,472 bytes, more than the 67,108,864 an image "
+                      "file may have",
+             std::string("nothing written"),
+         }) {
+        EXPECT_NE(run.errors.find(line), std::string::npos) << line << "\n" << run.errors;
+    }
+    EXPECT_FALSE(fs::exists(output));
+
+    // A folder that is not there is one line, not one per item.
+    const auto missing = restext("pack " + source + " " + (dir / "nowhere") + " -o " + output +
+                                 " --palette " + palette);
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_EQ(missing.errors,
+              "restext: " + source + ": " + (dir / "nowhere") + ": no such folder\n");
 }
 
 }  // namespace

@@ -218,6 +218,23 @@ TEST_F(RestextFiles, RefusedImportsWriteNothing) {
          head + "msgctxt \"0\"\nmsgid \"Hello\nmsgstr \"y\"\n",
          "out.res",
          {"de.po:6: "}},
+        {"index of more digits than any item number",
+         "de.csv",
+         "index,translation\r\n12345678901,a\r\n",
+         "out.res",
+         {"de.csv:2: entry \"12345678901\": the container has no item 12345678901 (its items "
+          "are 0 to 5)"}},
+        {"index column named twice",
+         "de.csv",
+         "index,source,Index,translation\r\n0,a,1,b\r\n",
+         "out.res",
+         {"de.csv:1: the column \"index\" is named twice (columns 1 and 3): which one to read is "
+          "not clear; rename or remove one"}},
+        {"translation column named twice",
+         "de.csv",
+         "translation;index;translation\r\n0;a;1\r\n",
+         "out.res",
+         {"de.csv:1: the column \"translation\" is named twice (columns 1 and 3)"}},
         {"item given twice",
          "de.csv",
          "index,translation\r\n0,a\r\n1,b\r\n0,c\r\n",
@@ -377,11 +394,12 @@ TEST_F(RestextFiles, ExtractWritesTheNumberedFiles) {
 
     const std::string image(1000, '\x5A');
     writeFile(dir / "gamepic.res", containerOf({image, ""}));
-    writeFile(dir / "palette.bin", std::string(769, '\x01'));
+    const std::string palette = '\x0C' + std::string(768, '\x01');
+    writeFile(dir / "palette.bin", palette);
     run = restext("extract " + (dir / "gamepic.res") + " -d " + (dir / "dat") + " --palette " +
                   (dir / "palette.bin"));
     ASSERT_EQ(run.status, 0) << run.errors;
-    EXPECT_EQ(readFile(dir / "dat/0000.pcx"), image + '\0' + std::string(769, '\x01'));
+    EXPECT_EQ(readFile(dir / "dat/0000.pcx"), image + '\0' + palette);
     EXPECT_FALSE(std::filesystem::exists(dir.path() / "dat/0001.pcx")) << "a one-byte item";
 
     run = restext("extract " + container + " -d " + (dir / "missing"));

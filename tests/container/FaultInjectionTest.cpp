@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <map>
@@ -192,6 +193,16 @@ TEST_F(FaultInjection, OpenOfAnImageContainer) {
                          {Op::Write, {0, 0, 2, 2, 2}}});
 }
 
+// The names in the export folder, to see that a failed Save leaves no temporary file behind.
+std::vector<std::string> exportFolderNames(const ProgramFolder& program) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(program.root() / "dat")) {
+        names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
 TEST_F(FaultInjection, Save) {
     // Item 1 is written straight through rather than in the buffered piece.
     const std::vector<std::string> texts = {"Hello", std::string((1 << 20) + 5, 'w'), "end"};
@@ -202,82 +213,94 @@ TEST_F(FaultInjection, Save) {
     edited[0] = "Hi";
     const std::string expected = textContainer(edited) + '\0';
 
-    // Calls in order: create the output, open the source again, read and write the three
-    // header fields, then write the entries, the large text, and the rest.
-    const std::map<Op, int> calls = {{Op::Create, 1}, {Op::Open, 1}, {Op::Read, 3}, {Op::Write, 6}};
-    for (const Fault& fault : kFaults) {
-        for (int n = 1;; ++n) {
-            SCOPED_TRACE(testing::Message() << fault.what << ", call " << n);
-            ItemTable table;
-            std::string trace;
-            SourceHandle source;
-            openContainer(path, program.folders(), table, trace, source);
-            table.rows[0].text = "Hi";
-            const ItemTable listed = table;
-            std::filesystem::remove(output);
-            const InputFile* held = source.get();
-            FaultyFileSystem fs;
-            fs.failNth(fault.op, n, fault.err, fault.ioError);
-            const int descriptors = openDescriptorCount();
+    // Calls in order: create the output, open the source again, read its header and offset
+    // table to check it is the one listed, read and write the three header fields, then write
+    // the entries, the large text, and the rest; then the commit that puts the output in place.
+    std::vector<Fault> faults(std::begin(kFaults), std::end(kFaults));
+    faults.push_back({"commit: sync fails", Op::Commit, 0, false});
+    const std::map<Op, int> calls = {
+        {Op::Create, 1}, {Op::Open, 1}, {Op::Read, 4}, {Op::Write, 6}, {Op::Commit, 1}};
+    // Whatever fails, the output is the earlier one, whole, or is not there if there was none.
+    for (const std::optional<std::string>& earlier :
+         {std::optional<std::string>(), std::optional<std::string>("earlier good output")}) {
+        for (const Fault& fault : faults) {
+            for (int n = 1;; ++n) {
+                SCOPED_TRACE(testing::Message() << fault.what << ", call " << n << ", "
+                                                << (earlier ? "earlier output" : "no output"));
+                ItemTable table;
+                std::string trace;
+                SourceHandle source;
+                openContainer(path, program.folders(), table, trace, source);
+                table.rows[0].text = "Hi";
+                const ItemTable listed = table;
+                std::filesystem::remove(output);
+                if (earlier) writeFile(output, *earlier);
+                const std::vector<std::string> namesBefore = exportFolderNames(program);
+                const InputFile* held = source.get();
+                FaultyFileSystem fs;
+                fs.failNth(fault.op, n, fault.err, fault.ioError);
+                const int descriptors = openDescriptorCount();
 
-            std::string message;
-            try {
-                saveContainer(path, program.folders(), table, source, fs);
-            } catch (const ResError& error) {
-                message = error.what();
-            }
+                std::string message;
+                try {
+                    saveContainer(path, program.folders(), table, source, fs);
+                } catch (const ResError& error) {
+                    message = error.what();
+                }
 
-            EXPECT_EQ(readFile(path), original);
-            EXPECT_EQ(openDescriptorCount(), descriptors);  // still only the held source
-            ASSERT_NE(source, nullptr);
-            EXPECT_EQ(source->path(), path);
-            if (!fs.fired()) {
-                EXPECT_EQ(message, "");
-                EXPECT_EQ(n, calls.at(fault.op) + 1);
-                EXPECT_EQ(readFile(output), expected);
-                break;
-            }
-            ASSERT_LE(n, calls.at(fault.op));
+                EXPECT_EQ(readFile(path), original);
+                EXPECT_EQ(openDescriptorCount(), descriptors);  // still only the held source
+                ASSERT_NE(source, nullptr);
+                EXPECT_EQ(source->path(), path);
+                if (!fs.fired()) {
+                    EXPECT_EQ(message, "");
+                    EXPECT_EQ(n, calls.at(fault.op) + 1);
+                    EXPECT_EQ(readFile(output), expected);
+                    break;
+                }
+                ASSERT_LE(n, calls.at(fault.op));
 
-            // The new layout is in the table once the header fields are copied.
-            const bool relaidOut = fault.op == Op::Write && n > 3;
-            if (relaidOut) {
-                EXPECT_TRUE(table.textsTerminated);
-                EXPECT_EQ(textsOf(table)[0], std::string("Hi\0", 3));
-            } else {
-                EXPECT_EQ(numbersOf(table), numbersOf(listed));
-                EXPECT_EQ(textsOf(table), textsOf(listed));
-            }
-            switch (fault.op) {
-                case Op::Create:
-                    EXPECT_EQ(message, cannotCreateFile(output, fault.err).what());
+                // The earlier output stays whole, and no part of the new one is left anywhere.
+                EXPECT_EQ(exportFolderNames(program), namesBefore);
+                if (earlier) {
+                    EXPECT_EQ(readFile(output), *earlier);
+                } else {
                     EXPECT_FALSE(std::filesystem::exists(output));
-                    EXPECT_EQ(source.get(), held);
-                    break;
-                case Op::Open:
-                    EXPECT_EQ(message, cannotOpenFile(path, fault.err).what());
-                    EXPECT_EQ(readFile(output), "");
-                    EXPECT_EQ(source.get(), held);
-                    break;
-                case Op::Read: {
-                    EXPECT_EQ(message, kStreamReadError);
-                    // The whole fields read before the failing one.
-                    const std::size_t fieldEnds[] = {0, 2, 6};
-                    EXPECT_EQ(readFile(output), expected.substr(0, fieldEnds[n - 1]));
-                    break;
                 }
-                case Op::Write: {
-                    EXPECT_EQ(message, kStreamWriteError);
-                    const std::string left = readFile(output);
-                    EXPECT_TRUE(isPrefix(left, expected));
-                    EXPECT_LT(left.size(), expected.size());
-                    break;
-                }
-            }
 
-            // A retry without the fault writes the whole container; no text gets a second zero.
-            ASSERT_EQ(saveContainer(path, program.folders(), table, source), output);
-            EXPECT_EQ(readFile(output), expected);
+                // The new layout is in the table once the header fields are copied.
+                const bool relaidOut =
+                    (fault.op == Op::Write && n > 3) || fault.op == Op::Commit;
+                if (relaidOut) {
+                    EXPECT_TRUE(table.textsTerminated);
+                    EXPECT_EQ(textsOf(table)[0], std::string("Hi\0", 3));
+                } else {
+                    EXPECT_EQ(numbersOf(table), numbersOf(listed));
+                    EXPECT_EQ(textsOf(table), textsOf(listed));
+                }
+                switch (fault.op) {
+                    case Op::Create:
+                        EXPECT_EQ(message, cannotCreateFile(output, fault.err).what());
+                        EXPECT_EQ(source.get(), held);
+                        break;
+                    case Op::Open:
+                        EXPECT_EQ(message, cannotOpenFile(path, fault.err).what());
+                        EXPECT_EQ(source.get(), held);
+                        break;
+                    case Op::Read:
+                        EXPECT_EQ(message, kStreamReadError);
+                        break;
+                    case Op::Write:
+                    case Op::Commit:
+                        EXPECT_EQ(message, kStreamWriteError);
+                        break;
+                }
+
+                // A retry without the fault writes the whole container; no text gets a second
+                // zero.
+                ASSERT_EQ(saveContainer(path, program.folders(), table, source), output);
+                EXPECT_EQ(readFile(output), expected);
+            }
         }
     }
 }

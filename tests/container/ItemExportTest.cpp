@@ -190,6 +190,36 @@ TEST_F(ItemExport, SymbolicLinksAreReplacedNeverWrittenThrough) {
     }
 }
 
+// A file of the export folder that has other names (hard links, as an unpacked archive can
+// carry) is replaced by a new file; the other names, palette.bin among them, keep their bytes.
+TEST_F(ItemExport, HardLinkedFilesAreReplacedNeverWrittenThrough) {
+    const std::string palette = (program.root() / "palette.bin").string();
+    const std::string outside = program.put("outside.txt", "not yours");
+    const struct {
+        const char* what;
+        std::string linkedTo;
+        ContainerKind kind;
+        std::string expected;  // the export file afterwards
+    } cases[] = {
+        {"image export linked to palette.bin", palette, ContainerKind::Image,
+         "bcde" + program.palette()},
+        {"text export linked to a file elsewhere", outside, ContainerKind::Text, "bcde"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto exported = program.exportPath(exportFileName(1, c.kind));
+        std::filesystem::remove(exported);
+        std::filesystem::create_hard_link(c.linkedTo, exported);
+        const std::string before = readFile(c.linkedTo);
+        EXPECT_EQ(exportOne("abcdef", 1, 1, 4, c.kind), "");
+        EXPECT_EQ(readFile(exported), c.expected);
+        EXPECT_EQ(readFile(c.linkedTo), before);
+        EXPECT_EQ(std::filesystem::hard_link_count(c.linkedTo), 1u);
+        EXPECT_EQ(std::filesystem::hard_link_count(exported), 1u);
+    }
+    EXPECT_EQ(readFile(palette), program.palette());
+}
+
 TEST_F(ItemExport, InjectedFaultsCloseEveryFile) {
     struct Case {
         const char* what;

@@ -159,6 +159,76 @@ TEST_F(SaveCommand, ASymbolicLinkAsOutputIsReplacedNotWrittenThrough) {
     EXPECT_EQ(readFile(program.root() / "other.res"), "other");
 }
 
+// An output name that shares its file with other names (hard links) gets a new file: the other
+// names, palette.bin or the container itself among them, keep their bytes.
+TEST_F(SaveCommand, AHardLinkedOutputIsReplacedNotWrittenThrough) {
+    const std::string original = textContainer({"keep me"});
+    const std::string path = open(program.put("gametext.res", original));
+    const auto output = program.exportPath("gametext.res");
+    const std::string palette = (program.root() / "palette.bin").string();
+    for (const std::string& linkedTo : {palette, program.put("other.res", "other")}) {
+        SCOPED_TRACE(linkedTo);
+        const std::string before = readFile(linkedTo);
+        std::filesystem::remove(output);
+        std::filesystem::create_hard_link(linkedTo, output);
+        table.rows[0].text = "new";
+        table.textsTerminated = false;
+        EXPECT_EQ(save(path), output.string());
+        EXPECT_EQ(readFile(output), textContainer({"new"}) + '\0');
+        EXPECT_EQ(readFile(linkedTo), before);
+        EXPECT_EQ(std::filesystem::hard_link_count(linkedTo), 1u);
+    }
+    EXPECT_EQ(readFile(path), original);
+}
+
+// Another program rewrote the source after the Open. The header Save copies must be the one
+// the rows were listed from, or the output mixes two containers: refused before anything is
+// written, naming the file. Other changes (the items, bytes after them) do not matter: the
+// texts come from the Open.
+TEST_F(SaveCommand, ASourceRewrittenSinceTheOpenIsRefused) {
+    const std::vector<std::string> texts = {"Hello", "World"};
+    const std::string original = textContainer(texts);
+    const std::string refused = "has changed since it was opened";
+    const struct {
+        const char* what;
+        std::string rewritten;
+        bool saved;
+    } cases[] = {
+        {"other entries", textContainer({"Hi", "Everyone"}), false},
+        {"another data start", textContainer({"Hello", "World", "again"}), false},
+        {"another type code", textContainer(texts, 7), false},
+        {"cut inside the offset table", original.substr(0, 14), false},
+        {"other item bytes", textContainer({"Jelly", "Wyrld"}), true},
+        {"bytes added at the end", original + "more", true},
+    };
+    const std::string path = program.put("gametext.res", original);
+    const std::string output = program.exportPath("gametext.res").string();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        writeFile(path, original);
+        open(path);
+        table.rows[0].text = "Hi";
+        const auto listed = numbersOf(table);
+        writeFile(output, "earlier output");
+        writeFile(path, c.rewritten);  // in place: the held source sees the new bytes
+
+        const std::string result = save(path);
+        if (c.saved) {
+            EXPECT_EQ(result, output);
+            EXPECT_EQ(readFile(output), textContainer({"Hi", "World"}) + '\0');
+            continue;
+        }
+        EXPECT_EQ(result, "!File \"" + path + "\"" + " " + refused +
+                              ": its header or offset table is not the one listed. Open it "
+                              "again before saving");
+        EXPECT_EQ(readFile(output), "earlier output");
+        EXPECT_EQ(numbersOf(table), listed);
+        EXPECT_EQ(textsOf(table), (std::vector<std::string>{"Hi", "World"}));
+        EXPECT_FALSE(table.textsTerminated);
+        EXPECT_EQ(readFile(path), c.rewritten);
+    }
+}
+
 TEST_F(SaveCommand, FailuresBeforeTheRelayoutLeaveTheTableAsItWas) {
     const std::string original = textContainer({"abc", "de"});
     const std::string path = open(program.put("gametext.res", original));
@@ -170,19 +240,20 @@ TEST_F(SaveCommand, FailuresBeforeTheRelayoutLeaveTheTableAsItWas) {
     EXPECT_EQ(save(path), "!Cannot create file \"" + output + "\". No such file or directory");
     std::filesystem::rename(program.root() / "moved", program.root() / "dat");
 
-    // The source cannot be opened again: the output was created and stays empty.
+    // The source cannot be opened again: no output appears.
     InputFile* held = source.get();
     FaultyFileSystem cannotOpen;
     cannotOpen.failNth(FaultyFileSystem::Op::Open, 1, EACCES);
     EXPECT_EQ(save(path, cannotOpen), "!Cannot open file \"" + path + "\". Permission denied");
-    EXPECT_EQ(readFile(output), "");
+    EXPECT_FALSE(std::filesystem::exists(output));
     EXPECT_EQ(source.get(), held);
 
-    // The source shrank below 10 bytes: the whole fields read before the short one are written.
+    // The source shrank below 10 bytes: an earlier output stays as it was.
+    writeFile(output, "earlier output");
     source.reset();
     writeFile(path, original.substr(0, 8));
     EXPECT_EQ(save(path), "!Stream read error");
-    EXPECT_EQ(readFile(output), original.substr(0, 6));
+    EXPECT_EQ(readFile(output), "earlier output");
     EXPECT_EQ(source->path(), path);
 
     EXPECT_EQ(numbersOf(table), before);
@@ -197,16 +268,17 @@ TEST_F(SaveCommand, AFullDiskKeepsTheNewLayoutAndARetryAddsNoSecondZero) {
     const std::string output = program.exportPath("gametext.res").string();
     const std::string expected = textContainer({"Hi", "World"}) + '\0';
 
-    // Full inside the header copy: the table is untouched.
+    // Full inside the header copy: the table is untouched, and no output appears.
     FaultyFileSystem headerFull;
     headerFull.limitDiskSpace(4);
     EXPECT_EQ(save(path, headerFull), "!Stream write error");
-    EXPECT_EQ(readFile(output), expected.substr(0, 4));  // what fitted stays
+    EXPECT_FALSE(std::filesystem::exists(output));
     EXPECT_EQ(textsOf(table), (std::vector<std::string>{"Hi", "World"}));
     EXPECT_FALSE(table.textsTerminated);
 
     // Full later: the table shows the new layout and every text ends in its zero byte,
-    // however often the Save is retried.
+    // however often the Save is retried; the output of an earlier Save stays whole.
+    writeFile(output, "earlier output");
     for (const std::int64_t space : {std::int64_t{12}, std::int64_t{20}, std::int64_t{12}}) {
         SCOPED_TRACE(space);
         FaultyFileSystem fullDisk;
@@ -214,7 +286,7 @@ TEST_F(SaveCommand, AFullDiskKeepsTheNewLayoutAndARetryAddsNoSecondZero) {
         const int descriptors = openDescriptorCount();
         EXPECT_EQ(save(path, fullDisk), "!Stream write error");
         EXPECT_EQ(openDescriptorCount(), descriptors);
-        EXPECT_EQ(readFile(output), expected.substr(0, static_cast<std::size_t>(space)));
+        EXPECT_EQ(readFile(output), "earlier output");
         EXPECT_EQ(textsOf(table), (std::vector<std::string>{std::string("Hi\0", 3), std::string("World\0", 6)}));
         EXPECT_EQ(numbersOf(table), (std::vector<RowNumbers>{{0, 18, 18, 3}, {1, 3, 21, 6}}));
     }

@@ -235,6 +235,9 @@ TEST(ContainerImageTest, ItemsAreReadFromTheContainerOrRefusedWithTheReason) {
     } cases[] = {
         {18, 1, "an item of 1 byte holds no image"},
         {18, 0, "an item of 0 bytes holds no image"},
+        // Not the palette's bytes read as the header ("0-bit PCX with 102 plane(s)").
+        {18, 2, "only 2 bytes: too short for the 128-byte PCX header"},
+        {18, 127, "only 127 bytes: too short for the 128-byte PCX header"},
         {19, std::int32_t(image.size()) + 1, "the item runs past the end of the container"},
         {-5, 200, "the item runs past the end of the container"},
         {19, 0x7FFFFFFF, "are more than the 67108864 read for an image"},

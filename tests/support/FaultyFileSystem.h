@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -13,13 +14,14 @@ namespace zarn::test {
 // Counts every call so that a test can make each one fail in turn.
 class FaultyFileSystem final : public FileSystem {
 public:
-    enum class Op { Open, Create, Read, Write };
+    enum class Op { Open, Create, Read, Write, Commit };
 
     explicit FaultyFileSystem(FileSystem& real = systemFileSystem()) : real_(real) {}
 
     // The n-th call (1-based) of `op` fails: opens and creates with `errnoValue`; reads as a
     // short read (half the bytes), or with ioError as an I/O error; writes as a full disk (half
-    // the bytes land), or with ioError as an I/O error (nothing lands).
+    // the bytes land), or with ioError as an I/O error (nothing lands); commits of a replacing
+    // output as a failed sync (the target stays as it was). createReplacing counts as a Create.
     void failNth(Op op, int n, int errnoValue = 0, bool ioError = false);
     // True once the fault asked for by failNth has been injected.
     bool fired() const { return calls(failOp_) >= failAt_ && failAt_ > 0; }
@@ -28,11 +30,22 @@ public:
     // Files opened for reading report this size (to test a container too large for memory).
     void reportSize(std::int64_t bytes) { reportedSize_ = bytes; }
 
+    // Runs before every open (given the path) and every read (given the file's path): a test
+    // changes files there as another program would while the command runs.
+    void beforeEach(std::function<void(Op, const std::string& path)> hook) {
+        hook_ = std::move(hook);
+    }
+    void runHook(Op op, const std::string& path) {
+        if (hook_) hook_(op, path);
+    }
+
     int calls(Op op) const { return calls_[static_cast<int>(op)]; }
 
     std::unique_ptr<InputFile> openRead(const std::string& path) override;
     std::unique_ptr<OutputFile> create(const std::string& path,
                                        const InputFile* heldSource) override;
+    std::unique_ptr<ReplacingFile> createReplacing(const std::string& path,
+                                                   const InputFile* heldSource) override;
     bool isFile(const std::string& path) override;
 
     // Used by the wrapped files.
@@ -44,13 +57,14 @@ public:
 
 private:
     FileSystem& real_;
-    int calls_[4] = {0, 0, 0, 0};
+    int calls_[5] = {0, 0, 0, 0, 0};
     Op failOp_ = Op::Open;
     int failAt_ = 0;
     int failErrno_ = 0;
     bool ioError_ = false;
     std::int64_t diskSpace_ = -1;
     std::int64_t reportedSize_ = -1;
+    std::function<void(Op, const std::string&)> hook_;
 };
 
 }  // namespace zarn::test

@@ -80,6 +80,41 @@ private:
     int& openFiles_;
 };
 
+class MemoryReplacing final : public ReplacingFile {
+public:
+    MemoryReplacing(std::string path, MemoryFileSystem& fs)
+        : path_(std::move(path)), fs_(fs), file_(std::make_shared<MemoryFileSystem::File>()) {
+        file_->inode = fs_.nextInode_++;
+        file_->writing = true;
+        ++fs_.openFiles_;
+    }
+    ~MemoryReplacing() override {
+        file_->writing = false;
+        --fs_.openFiles_;
+    }
+    MemoryReplacing(const MemoryReplacing&) = delete;
+    MemoryReplacing& operator=(const MemoryReplacing&) = delete;
+
+    const std::string& path() const override { return path_; }
+    void write(const void* data, std::size_t count) override {
+        if (committed_) throw ResError(kStreamWriteError);
+        file_->bytes.append(static_cast<const char*>(data), count);
+    }
+    void commit() override {
+        if (committed_) return;
+        // Handles still open on the old file keep it, as after a rename.
+        file_->writing = false;
+        fs_.files_[path_] = file_;
+        committed_ = true;
+    }
+
+private:
+    std::string path_;
+    MemoryFileSystem& fs_;
+    std::shared_ptr<MemoryFileSystem::File> file_;
+    bool committed_ = false;
+};
+
 void MemoryFileSystem::addFolder(const std::string& path) {
     // Its parents too, like `mkdir -p`.
     std::string folder = withoutTrailingSlash(path);
@@ -117,20 +152,34 @@ std::unique_ptr<InputFile> MemoryFileSystem::openRead(const std::string& path) {
     return std::make_unique<MemoryInput>(path, found->second, openFiles_);
 }
 
-std::unique_ptr<OutputFile> MemoryFileSystem::create(const std::string& path,
-                                                     const InputFile* heldSource) {
+void MemoryFileSystem::checkCreatable(const std::string& path,
+                                      const InputFile* heldSource) const {
     if (folders_.count(withoutTrailingSlash(path)) != 0) throw cannotCreateFile(path, EISDIR);
     if (folders_.count(folderOf(path)) == 0) throw cannotCreateFile(path, ENOENT);
+    const auto found = files_.find(path);
+    if (found == files_.end()) return;
+    const File& file = *found->second;
+    const bool isHeld =
+        heldSource != nullptr && heldSource->identity() == FileIdentity{kDevice, file.inode};
+    if (isHeld || file.readers > 0 || file.writing) throw cannotCreateFile(path, EBUSY);
+}
+
+std::unique_ptr<OutputFile> MemoryFileSystem::create(const std::string& path,
+                                                     const InputFile* heldSource) {
+    checkCreatable(path, heldSource);
     auto& file = files_[path];
     if (!file) {
         file = std::make_shared<File>();
         file->inode = nextInode_++;
     }
-    const bool isHeld =
-        heldSource != nullptr && heldSource->identity() == FileIdentity{kDevice, file->inode};
-    if (isHeld || file->readers > 0 || file->writing) throw cannotCreateFile(path, EBUSY);
     file->bytes.clear();
     return std::make_unique<MemoryOutput>(path, file, openFiles_);
+}
+
+std::unique_ptr<ReplacingFile> MemoryFileSystem::createReplacing(const std::string& path,
+                                                                 const InputFile* heldSource) {
+    checkCreatable(path, heldSource);
+    return std::make_unique<MemoryReplacing>(path, *this);
 }
 
 bool MemoryFileSystem::isFile(const std::string& path) { return files_.count(path) != 0; }

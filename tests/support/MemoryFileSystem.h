@@ -30,6 +30,10 @@ public:
     std::unique_ptr<InputFile> openRead(const std::string& path) override;
     std::unique_ptr<OutputFile> create(const std::string& path,
                                        const InputFile* heldSource = nullptr) override;
+    // The new bytes are kept apart and take the target's place at the commit; until then the
+    // target stays as it was, and without a commit nothing of them remains.
+    std::unique_ptr<ReplacingFile> createReplacing(const std::string& path,
+                                                   const InputFile* heldSource = nullptr) override;
     bool isFile(const std::string& path) override;
 
     struct File {
@@ -40,6 +44,10 @@ public:
     };
 
 private:
+    friend class MemoryReplacing;
+    // Refuses what create() and createReplacing() refuse, with the same errors.
+    void checkCreatable(const std::string& path, const InputFile* heldSource) const;
+
     std::map<std::string, std::shared_ptr<File>> files_;
     std::set<std::string> folders_{""};  // "" is the root
     std::uint64_t nextInode_ = 1;
