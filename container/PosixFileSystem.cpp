@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <filesystem>
 #include <random>
 #include <utility>
 
@@ -310,6 +311,13 @@ public:
 FileSystem& systemFileSystem() {
     static PosixFileSystem fileSystem;
     return fileSystem;
+}
+
+std::string runningProgramFolder() {
+    std::error_code error;
+    const auto executable = std::filesystem::read_symlink("/proc/self/exe", error);
+    if (error) return {};
+    return executable.parent_path().string() + '/';
 }
 
 }  // namespace zarn

@@ -18,7 +18,7 @@ constexpr std::int64_t kCheckBlock = 1 << 16;
 
 // The output file name: the source's file name without its folder, in the export folder.
 std::string outputPathFor(const std::string& sourceName, const ProgramFolders& folders) {
-    const auto slash = sourceName.find_last_of('/');
+    const auto slash = sourceName.find_last_of(kPathSeparators);
     return folders.exportFolder +
            (slash == std::string::npos ? sourceName : sourceName.substr(slash + 1));
 }
