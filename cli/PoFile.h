@@ -30,10 +30,11 @@ std::string writePo(const std::vector<SourceEntry>& entries, const PoHeader& hea
 std::string poHeaderText(const PoHeader& header);
 void appendPoEntry(std::string& out, SourceEntry entry);
 
-// Reads a PO file with libgettextpo. Skips the header and obsolete entries. Throws
-// TranslationError listing every syntax error, an entry without msgctxt, a plural entry, a
-// charset other than UTF-8, text that is not valid UTF-8, a zero byte escaped in a msgstr
-// (gettext would cut the text there) and a byte order mark at the start of the file.
+// Reads a PO file with parsePo (PoReader.h). Skips the header and obsolete entries. Throws
+// TranslationError listing every error parsePo finds (syntax, a charset other than UTF-8,
+// text that is not valid UTF-8, a zero byte in a msgctxt or msgstr, in any of its quoted parts,
+// which gettext would cut the text at, a domain directive, a duplicate entry), an entry
+// without msgctxt, a plural entry and a byte order mark at the start of the file.
 // Characters are kept as written, U+FEFF included.
 std::vector<TranslationEntry> readPo(const std::string& path);
 

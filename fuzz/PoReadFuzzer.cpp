@@ -1,5 +1,5 @@
-// restext's PO reader (libgettextpo underneath) on arbitrary bytes, and the PO writer's texts
-// read back. The reader takes a file name, so each input goes through a scratch file.
+// restext's PO reading (readPo over parsePo) on arbitrary bytes, and the PO writer's texts
+// read back. readPo takes a file name, so each input goes through a scratch file.
 #include <fuzzer/FuzzedDataProvider.h>
 #include <unistd.h>
 
