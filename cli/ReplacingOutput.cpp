@@ -55,6 +55,12 @@ ResError writeFailure(const std::string& path, int systemError) {
                                       : std::string(kStreamWriteError)));
 }
 
+std::optional<FileIdentity> identityOfPath(const std::string& path) {
+    FileIdentity identity;
+    if (!identityOfExisting(path, identity)) return std::nullopt;
+    return identity;
+}
+
 void CommandInputs::refuseAsOutput(const std::string& target) const {
     FileIdentity existing;
     if (!identityOfExisting(target, existing)) return;

@@ -4,6 +4,11 @@
 # The Win32 API as the programs use it: the W functions are called by name, with UTF-16 paths.
 add_compile_definitions(WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0601)
 
+# ctest keeps one Wine session for all the tests it runs (see cmake/wine-run).
+file(WRITE ${CMAKE_BINARY_DIR}/CTestCustom.cmake
+  "set(CTEST_CUSTOM_PRE_TEST \"${CMAKE_SOURCE_DIR}/cmake/wine-run --session-start ${CMAKE_BINARY_DIR}\")\n"
+  "set(CTEST_CUSTOM_POST_TEST \"${CMAKE_SOURCE_DIR}/cmake/wine-run --session-end ${CMAKE_BINARY_DIR}\")\n")
+
 # The ready program folder (build-windows/program/): the executables, an empty dat\, the
 # palette and the sample containers, as the ZIP and the installer hold it. resgen runs under
 # Wine here (CMAKE_CROSSCOMPILING_EMULATOR); it writes the same bytes as on Linux.

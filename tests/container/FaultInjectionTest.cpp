@@ -270,8 +270,7 @@ TEST_F(FaultInjection, Save) {
                 }
 
                 // The new layout is in the table once the header fields are copied.
-                const bool relaidOut =
-                    (fault.op == Op::Write && n > 3) || fault.op == Op::Commit;
+                const bool relaidOut = (fault.op == Op::Write && n > 3) || fault.op == Op::Commit;
                 if (relaidOut) {
                     EXPECT_TRUE(table.textsTerminated);
                     EXPECT_EQ(textsOf(table)[0], std::string("Hi\0", 3));

@@ -35,11 +35,13 @@ std::string run(const std::string& command) {
 }
 
 #ifdef ZARN_CONVERT
+constexpr bool kHaveImageMagick = true;
 // ImageMagick's pixels of a .pcx file, as RGB bytes.
 std::string magickPixels(const std::filesystem::path& pcx) {
     return run(std::string(ZARN_CONVERT) + " '" + pcx.string() + "' -depth 8 rgb:-");
 }
 #else
+constexpr bool kHaveImageMagick = false;
 // ImageMagick is a Linux program: the Windows edition's tests, under Wine, cannot start it. The
 // decoder is the same code in both editions, and the Linux build compares it.
 #define SKIP_WITHOUT_IMAGEMAGICK() \
@@ -63,6 +65,7 @@ protected:
     // decoders.
     void expectSameAsMagick(const std::string& item, const std::string& palette,
                             const std::string& name) {
+        if (!kHaveImageMagick) return;
         const std::string file = item + palette;
         const std::string path = folder.put(name + ".pcx", file);
         EXPECT_EQ(ourPixels(file), magickPixels(path)) << name;
