@@ -255,7 +255,7 @@ void FindBar::replaceOne() {
         showNotice(
             QStringLiteral("Not replaced: the code page %1 cannot hold the replacement "
                            "in the text of index %2.")
-                .arg(QString::fromLatin1(m_model->codePage().name()), indexOf(selected->row)));
+                .arg(QString::fromLatin1(qt::name(m_model->codePage())), indexOf(selected->row)));
         return;
     }
     m_model->replaceTexts({{selected->row, *bytes}});
@@ -292,7 +292,7 @@ void FindBar::replaceAll() {
     showNotice(QStringLiteral("Not replaced in %1 texts: the code page %2 cannot hold the "
                               "replacement there. Indexes: %3.")
                    .arg(refused)
-                   .arg(QString::fromLatin1(m_model->codePage().name()), list));
+                   .arg(QString::fromLatin1(qt::name(m_model->codePage())), list));
 }
 
 void FindBar::goToIndex() {

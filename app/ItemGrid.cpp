@@ -31,7 +31,7 @@ public:
 
     State validate(QString& input, int&) const override {
         const QString text = VisibleText::decoded(input, m_codePage);
-        if (!m_codePage.canEncode(text)) return Invalid;
+        if (!qt::canEncode(m_codePage, text)) return Invalid;
         input = VisibleText::shown(text, m_codePage);  // a pasted tab shows as its mark at once
         return Acceptable;
     }

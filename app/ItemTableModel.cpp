@@ -1,8 +1,8 @@
 #include "ItemTableModel.h"
 
-#include <algorithm>
 #include <QBrush>
 #include <QColor>
+#include <algorithm>
 #include <string>
 
 #include "VisibleText.h"
@@ -38,7 +38,7 @@ QVariant ItemTableModel::data(const QModelIndex& index, int role) const {
         }
         // Rich text, so that the original shows exactly as it is, markup and blanks included.
         return QStringLiteral("<p style=\"white-space:pre\">Original: %1</p>")
-            .arg(m_codePage.decode(*original).toHtmlEscaped());
+            .arg(qt::decode(m_codePage, *original).toHtmlEscaped());
     }
     if (role != Qt::DisplayRole && role != Qt::EditRole) return {};
     const ItemRow& row = m_table.rows[static_cast<std::size_t>(index.row())];
@@ -56,7 +56,7 @@ QVariant ItemTableModel::data(const QModelIndex& index, int role) const {
         case SizeColumn:
             return number(ItemRow::SizeCell, row.size);
         case TextColumn:
-            return VisibleText::shown(m_codePage.decode(row.text), m_codePage);
+            return VisibleText::shown(qt::decode(m_codePage, row.text), m_codePage);
         default:
             return {};
     }
@@ -80,7 +80,8 @@ Qt::ItemFlags ItemTableModel::flags(const QModelIndex& index) const {
 bool ItemTableModel::setData(const QModelIndex& index, const QVariant& value, int role) {
     if (!index.isValid() || index.column() != TextColumn || role != Qt::EditRole) return false;
     std::string bytes;
-    if (!m_codePage.encode(VisibleText::decoded(value.toString(), m_codePage), bytes)) return false;
+    if (!qt::encode(m_codePage, VisibleText::decoded(value.toString(), m_codePage), bytes))
+        return false;
     std::string& text = m_table.rows[static_cast<std::size_t>(index.row())].text;
     if (bytes == text) return true;
     m_edits.recordTyping(index.row(), text, bytes);

@@ -5,9 +5,9 @@
 #include <utility>
 #include <vector>
 
-#include "CodePage.h"
 #include "EditHistory.h"
 #include "ItemTable.h"
+#include "QtCodePage.h"
 
 namespace zarn {
 

@@ -15,7 +15,7 @@ public:
     Finder(const CodePage& codePage, const SearchQuery& query)
         : m_fold(query.caseSensitivity == Qt::CaseInsensitive) {
         const auto shownBy = [&](std::string bytes) -> char16_t {
-            const QString shown = codePage.decode(bytes);
+            const QString shown = qt::decode(codePage, bytes);
             return shown.size() == 1 ? folded(shown[0].unicode()) : u'\0';
         };
         for (int byte = 0; byte < 256; ++byte)
@@ -66,7 +66,7 @@ private:
         // A double-byte page reads some byte and the one after it as one character.
         for (int lead = 0x81; lead <= 0xFE; ++lead) {
             for (const char trail : {'\x41', '\xA1'}) {
-                if (codePage.decode(std::string{static_cast<char>(lead), trail}).size() == 1)
+                if (qt::decode(codePage, std::string{static_cast<char>(lead), trail}).size() == 1)
                     return false;
             }
         }
@@ -115,7 +115,7 @@ std::string_view TextSearch::bytesOf(int row) const {
     return m_table.rows[static_cast<std::size_t>(row)].text;
 }
 
-QString TextSearch::textOf(int row) const { return m_codePage.decode(bytesOf(row)); }
+QString TextSearch::textOf(int row) const { return qt::decode(m_codePage, bytesOf(row)); }
 
 std::optional<TextMatch> TextSearch::next(const SearchQuery& query, int row, qsizetype from) const {
     const int rows = rowCount();
@@ -184,7 +184,7 @@ TextSearch::Replacement TextSearch::replaceAll(const SearchQuery& query,
         // Every character is one byte on its own: the replacement's bytes go in place of each
         // occurrence's bytes, and either the page holds the replacement or no text can take it.
         std::string replacementBytes;
-        const bool holdable = m_codePage.encode(replacement, replacementBytes);
+        const bool holdable = qt::encode(m_codePage, replacement, replacementBytes);
         const auto needleSize = static_cast<std::size_t>(query.needle.size());
         for (int r = 0; r < rowCount(); ++r) {
             const std::string_view bytes = bytesOf(r);
@@ -218,7 +218,7 @@ TextSearch::Replacement TextSearch::replaceAll(const SearchQuery& query,
         QString text = textOf(r);
         text.replace(query.needle, replacement, query.caseSensitivity);
         std::string bytes;
-        if (m_codePage.encode(text, bytes)) {
+        if (qt::encode(m_codePage, text, bytes)) {
             result.texts.emplace_back(r, std::move(bytes));
             result.occurrences += occurrences;
         } else {
@@ -233,7 +233,7 @@ std::optional<std::string> TextSearch::replaceOne(const TextMatch& match,
     QString text = textOf(match.row);
     text.replace(match.start, match.length, replacement);
     std::string bytes;
-    if (!m_codePage.encode(text, bytes)) return std::nullopt;
+    if (!qt::encode(m_codePage, text, bytes)) return std::nullopt;
     return bytes;
 }
 

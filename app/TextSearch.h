@@ -7,8 +7,8 @@
 #include <utility>
 #include <vector>
 
-#include "CodePage.h"
 #include "ItemTable.h"
+#include "QtCodePage.h"
 
 namespace zarn {
 

@@ -47,7 +47,7 @@ const QStringList kNameFilters = {
 // The code page the texts are shown in: the Windows ANSI code page of the user's locale.
 zarn::CodePage windowsCodePage() {
     if (auto page = zarn::CodePage::byName(zarn::CodePage::localeDefaultName())) return *page;
-    return *zarn::CodePage::byName(QByteArrayLiteral("windows-1252"));
+    return *zarn::CodePage::byName("windows-1252");
 }
 
 std::string localPath(const QString& path) { return QFile::encodeName(path).toStdString(); }
@@ -111,9 +111,9 @@ TForm1::TForm1(const QString& programFolder, const QString& versionFile,
     btnCodePage = makeButton("btnCodePage", "", this);
     btnCodePage->setFocusPolicy(Qt::NoFocus);  // the design's tab order stays as it is
     btnCodePage->setToolTip(QStringLiteral("The code page in which the texts are shown"));
-    btnCodePage->setText(QString::fromLatin1(m_codePage.name()));
+    btnCodePage->setText(QString::fromLatin1(zarn::qt::name(m_codePage)));
     QMenu* codePages = zarn::makeCodePageMenu(
-        this, m_codePage.name(), [this](const QByteArray& name) { chooseCodePage(name); });
+        this, zarn::qt::name(m_codePage), [this](const QByteArray& name) { chooseCodePage(name); });
     btnCodePage->setMenu(codePages);
     SG1->contextMenu()->addMenu(codePages);
 
@@ -178,10 +178,10 @@ void TForm1::FormCreate() {
 }
 
 void TForm1::chooseCodePage(const QByteArray& name) {
-    const auto page = zarn::CodePage::byName(name);
+    const auto page = zarn::qt::byName(name);
     if (!page) return;
     m_codePage = *page;
-    btnCodePage->setText(QString::fromLatin1(m_codePage.name()));
+    btnCodePage->setText(QString::fromLatin1(zarn::qt::name(m_codePage)));
     m_model->cellsRewritten();  // the editor shows the text anew and stores nothing
 }
 

@@ -4,9 +4,9 @@
 #include <QWidget>
 #include <string>
 
-#include "CodePage.h"
 #include "Commands.h"
 #include "ItemTable.h"
+#include "QtCodePage.h"
 
 class QFileDialog;
 class QPushButton;

@@ -32,7 +32,7 @@ char16_t markOf(char16_t c, const CodePage& codePage) {
         case QChar::Other_Format:
         case QChar::Other_PrivateUse: {
             std::string byte;
-            if (codePage.encode(QString(QChar(c)), byte) && byte.size() == 1)
+            if (zarn::qt::encode(codePage, QString(QChar(c)), byte) && byte.size() == 1)
                 return static_cast<char16_t>(kByteMarkBase + static_cast<unsigned char>(byte[0]));
             break;
         }
@@ -79,7 +79,7 @@ QString decoded(const QString& shown, const CodePage& codePage) {
         if (c.unicode() < kByteMarkBase || c.unicode() > kByteMarkLast) continue;
         // The character this page gives the byte, if that is a character shown by this mark.
         const std::string byte(1, static_cast<char>(c.unicode() - kByteMarkBase));
-        const QString pageChar = codePage.decode(byte);
+        const QString pageChar = zarn::qt::decode(codePage, byte);
         if (pageChar.size() == 1 && markOf(pageChar[0].unicode(), codePage) == c.unicode())
             c = pageChar[0];
     }

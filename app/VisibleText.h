@@ -2,7 +2,7 @@
 
 #include <QString>
 
-#include "CodePage.h"
+#include "QtCodePage.h"
 
 namespace zarn {
 
@@ -27,7 +27,7 @@ inline constexpr char16_t kTabMark = u'\u21E5';
 inline constexpr char16_t kZeroByteMark = u'\u2205';
 inline constexpr char16_t kByteMarkBase = u'\u2800';
 
-// The shown form of a text as codePage.decode() gives it.
+// The shown form of a text as qt::decode(codePage, ) gives it.
 QString shown(const QString& decoded, const CodePage& codePage);
 
 // Back to what CodePage::encode() takes: each mark becomes the character it stands for in

@@ -23,10 +23,10 @@
 #include <vector>
 
 #include "ChildRun.h"
-#include "CodePage.h"
 #include "ContainerGenerator.h"
 #include "ContainerSteps.h"
 #include "ItemTableModel.h"
+#include "QtCodePage.h"
 #include "TextSearch.h"
 
 namespace {
@@ -61,7 +61,7 @@ void measure(const char* name, const std::function<void()>& step,
 }
 
 void measurePage(ItemTable& table, const char* pageName) {
-    const CodePage codePage = *CodePage::byName(QByteArray(pageName));
+    const CodePage codePage = *CodePage::byName(pageName);
     ItemTableModel model(table, codePage);
     const TextSearch search(table, codePage);
     const int last = static_cast<int>(table.rows.size()) - 1;

@@ -7,7 +7,6 @@
 #include <fstream>
 #include <iostream>
 
-#include "CodePage.h"
 #include "FuzzChecks.h"
 #include "PoFile.h"
 

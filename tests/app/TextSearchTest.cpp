@@ -15,7 +15,7 @@ ItemTable tableOf(std::initializer_list<std::string> texts) {
     return table;
 }
 
-CodePage page(const char* name) { return *CodePage::byName(QByteArray(name)); }
+CodePage page(const char* name) { return *CodePage::byName(name); }
 
 SearchQuery lookFor(const char16_t* needle, Qt::CaseSensitivity cs = Qt::CaseInsensitive) {
     return {QString::fromUtf16(needle), cs};

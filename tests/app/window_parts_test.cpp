@@ -7,13 +7,13 @@
 #include <QTest>
 #include <QWheelEvent>
 
-#include "CodePage.h"
 #include "ItemGrid.h"
 #include "ItemTable.h"
 #include "ItemTableModel.h"
 #include "LogMemo.h"
 #include "Messages.h"
 #include "OpenFolder.h"
+#include "QtCodePage.h"
 #include "TestFiles.h"
 #include "VersionNote.h"
 

@@ -1,6 +1,6 @@
 // Prints what the item table's views cost next to the item rows they show: reads a container
-// (make one with `resbench-gen text big.res 1000000`) into an item table, then shows it in the grid.
-// A benchmark, not a test: it prints figures and never fails on them.
+// (make one with `resbench-gen text big.res 1000000`) into an item table, then shows it in the
+// grid. A benchmark, not a test: it prints figures and never fails on them.
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QTest>
@@ -8,10 +8,10 @@
 #include <iostream>
 #include <string>
 
-#include "CodePage.h"
 #include "Commands.h"
 #include "ItemGrid.h"
 #include "ItemTableModel.h"
+#include "QtCodePage.h"
 
 namespace {
 

@@ -202,7 +202,7 @@ private Q_SLOTS:
     }
     void everyByteHasAMark() {
         QFETCH(QByteArray, page);
-        const auto codePage = zarn::CodePage::byName(page);
+        const auto codePage = zarn::qt::byName(page);
         QVERIFY(codePage);
         QFont font(QStringLiteral("MS Sans Serif"));
         font.setPixelSize(11);
@@ -210,7 +210,8 @@ private Q_SLOTS:
         QSet<QString> seen;
         for (int value = 0; value < 256; ++value) {
             const std::string byte(1, static_cast<char>(value));
-            const QString shown = zarn::VisibleText::shown(codePage->decode(byte), *codePage);
+            const QString shown =
+                zarn::VisibleText::shown(zarn::qt::decode(*codePage, byte), *codePage);
             QCOMPARE(shown.size(), 1);
             const QChar c = shown[0];
             QVERIFY2(c == u' ' || (c.isPrint() && c.category() != QChar::Other_PrivateUse &&
@@ -220,16 +221,17 @@ private Q_SLOTS:
             QVERIFY2(!seen.contains(shown), qPrintable(QString::number(value, 16)));
             seen.insert(shown);
             std::string back;
-            QVERIFY(codePage->encode(zarn::VisibleText::decoded(shown, *codePage), back));
+            QVERIFY(
+                zarn::qt::encode(*codePage, zarn::VisibleText::decoded(shown, *codePage), back));
             QCOMPARE(QByteArray::fromStdString(back), QByteArray::fromStdString(byte));
         }
         // No page can hold a mark as a character of its own.
         for (char16_t mark = 0x2800; mark <= 0x28FF; ++mark)
-            QVERIFY(!codePage->canEncode(QString(QChar(mark))));
+            QVERIFY(!zarn::qt::canEncode(*codePage, QString(QChar(mark))));
         for (const char16_t mark :
              {zarn::VisibleText::kLineFeedMark, zarn::VisibleText::kCarriageReturnMark,
               zarn::VisibleText::kTabMark, zarn::VisibleText::kZeroByteMark})
-            QVERIFY(!codePage->canEncode(QString(QChar(mark))));
+            QVERIFY(!zarn::qt::canEncode(*codePage, QString(QChar(mark))));
     }
 
     // Line breaks, carriage returns, tabs, control bytes and the zero byte show in the table and
@@ -394,8 +396,8 @@ private Q_SLOTS:
     void codePageChosenInTheWindow() {
         Folders folders;
         auto form = makeForm(folders);
-        QCOMPARE(form->codePage().name(), zarn::CodePage::localeDefaultName());
-        QCOMPARE(form->btnCodePage->text(), QString::fromLatin1(form->codePage().name()));
+        QCOMPARE(zarn::qt::name(form->codePage()), zarn::qt::localeDefaultName());
+        QCOMPARE(form->btnCodePage->text(), QString::fromLatin1(zarn::qt::name(form->codePage())));
         QCOMPARE(form->btnCodePage->geometry().left(), 190);
         QVERIFY(form->btnCodePage->geometry().right() < form->btnAbout->geometry().left());
         QCOMPARE(form->btnCodePage->focusPolicy(), Qt::NoFocus);  // the tab order stays
@@ -427,7 +429,7 @@ private Q_SLOTS:
 
         form->SG1->setCurrentIndex(form->itemModel()->index(0, 4));
         pages->findChild<QAction*>(QStringLiteral("windows-1251"))->trigger();
-        QCOMPARE(form->codePage().name(), QByteArray("windows-1251"));
+        QCOMPARE(zarn::qt::name(form->codePage()), QByteArray("windows-1251"));
         QCOMPARE(form->btnCodePage->text(), QStringLiteral("windows-1251"));
         QCOMPARE(cell(*form, 0, 4), u"\u041f\u0440\u0438\u0432\u0435\u0442"_qs);
         QCOMPARE(form->SG1->editor()->text(), cell(*form, 0, 4));  // the open editor too

@@ -8,7 +8,6 @@
 #include <random>
 #include <sstream>
 
-#include "CodePage.h"
 #include "Commands.h"
 #include "ContainerLayout.h"
 #include "FaultyFileSystem.h"

@@ -25,10 +25,10 @@ class EveryPage : public testing::TestWithParam<const char*> {};
 
 TEST_P(EveryPage, AllByteValuesSurviveDecodeAndEncode) {
     const CodePage codePage = page(GetParam());
-    std::set<QChar> shown;
+    std::set<char16_t> shown;
     for (int value = 0; value < 256; ++value) {
         const std::string byte(1, static_cast<char>(value));
-        const QString text = codePage.decode(byte);
+        const std::u16string text = codePage.decode(byte);
         ASSERT_EQ(text.size(), 1) << "byte " << value;
         shown.insert(text[0]);
         std::string encoded;
@@ -46,7 +46,7 @@ TEST_P(EveryPage, AllByteValuesSurviveDecodeAndEncode) {
 TEST_P(EveryPage, ZeroByteIsAVisibleSymbol) {
     const CodePage codePage = page(GetParam());
     const std::string bytes("A\0B\0", 4);
-    EXPECT_EQ(codePage.decode(bytes), QString::fromUtf16(u"A\u2400B\u2400"));
+    EXPECT_EQ(codePage.decode(bytes), u"A\u2400B\u2400");
     std::string encoded;
     ASSERT_TRUE(codePage.encode(codePage.decode(bytes), encoded));
     EXPECT_EQ(encoded, bytes);
@@ -98,9 +98,9 @@ TEST(CodePageDoubleByte, CharactersAndLoneLeadBytes) {
     };
     for (const auto& c : cases) {
         const CodePage codePage = page(c.page);
-        EXPECT_EQ(codePage.decode(c.bytes), QString::fromUtf16(c.text)) << c.page;
+        EXPECT_EQ(codePage.decode(c.bytes), c.text) << c.page;
         std::string encoded;
-        ASSERT_TRUE(codePage.encode(QString::fromUtf16(c.text), encoded)) << c.page;
+        ASSERT_TRUE(codePage.encode(c.text, encoded)) << c.page;
         EXPECT_EQ(encoded, c.bytes) << c.page;
     }
 }
@@ -108,14 +108,14 @@ TEST(CodePageDoubleByte, CharactersAndLoneLeadBytes) {
 TEST(CodePageDoubleByte, RefusesALeadByteStandInThatWouldJoinTheNextCharacter) {
     const CodePage japanese = page("windows-932");
     // 0x93 then "@" (0x40) would read back as one kanji.
-    const QString text = QString::fromUtf16(u"x\uF793@");
+    const std::u16string text = u"x\uF793@";
     std::string out;
-    qsizetype badIndex = -1;
+    std::size_t badIndex = 99;
     EXPECT_FALSE(japanese.encode(text, out, &badIndex));
     EXPECT_EQ(badIndex, 1);
     EXPECT_EQ(out, "x");
     EXPECT_FALSE(japanese.canEncode(text));
-    EXPECT_TRUE(japanese.canEncode(QString::fromUtf16(u"x\uF793\n")));
+    EXPECT_TRUE(japanese.canEncode(u"x\uF793\n"));
 }
 
 TEST(CodePageNames, AcceptedSpellingsGiveTheWindowsName) {
@@ -133,7 +133,7 @@ TEST(CodePageNames, AcceptedSpellingsGiveTheWindowsName) {
     for (const auto& c : cases) {
         const auto codePage = CodePage::byName(c.given);
         ASSERT_TRUE(codePage.has_value()) << c.given;
-        EXPECT_EQ(codePage->name(), QByteArray(c.name)) << c.given;
+        EXPECT_EQ(codePage->name(), c.name) << c.given;
     }
 }
 
@@ -146,26 +146,26 @@ TEST(CodePageNames, UnknownAndMultiByteNamesAreRefused) {
 
 TEST(CodePageDecode, PageCharactersAndUndefinedBytes) {
     const CodePage western = page("windows-1252");
-    EXPECT_EQ(western.decode("Caf\xE9 \x80"), QString::fromUtf16(u"Café €"));
+    EXPECT_EQ(western.decode("Caf\xE9 \x80"), u"Café €");
     // Bytes without a character: the converter's C1 control in windows-1252, a private-use
     // stand-in in windows-1253 (0xD2); both encode back to their byte.
-    EXPECT_EQ(western.decode("\x81"), QString(QChar(0x81)));
+    EXPECT_EQ(western.decode("\x81"), u"\u0081");
     const CodePage greek = page("windows-1253");
-    EXPECT_EQ(greek.decode("\xD2"), QString(QChar(0xF7D2)));
+    EXPECT_EQ(greek.decode("\xD2"), u"\uF7D2");
     std::string encoded;
-    ASSERT_TRUE(greek.encode(QString(QChar(0xF7D2)), encoded));
+    ASSERT_TRUE(greek.encode(u"\uF7D2", encoded));
     EXPECT_EQ(encoded, "\xD2");
 
-    EXPECT_EQ(page("windows-1251").decode("\xCF\xF0\xE8"), QString::fromUtf16(u"При"));
-    EXPECT_EQ(greek.decode("\xE1"), QString::fromUtf16(u"α"));
-    EXPECT_TRUE(western.decode("").isEmpty());
+    EXPECT_EQ(page("windows-1251").decode("\xCF\xF0\xE8"), u"При");
+    EXPECT_EQ(greek.decode("\xE1"), u"α");
+    EXPECT_TRUE(western.decode("").empty());
 }
 
 TEST(CodePageEncode, RefusesTheFirstCharacterThePageCannotHold) {
     const struct {
         const char* page;
         const char16_t* text;
-        qsizetype badIndex;
+        std::size_t badIndex;
         const char* bytesBefore;
     } cases[] = {
         {"windows-1252", u"abc\u0416def", 3, "abc"},  // Cyrillic Zhe
@@ -177,9 +177,9 @@ TEST(CodePageEncode, RefusesTheFirstCharacterThePageCannotHold) {
     };
     for (const auto& c : cases) {
         const CodePage codePage = page(c.page);
-        const QString text = QString::fromUtf16(c.text);
+        const std::u16string_view text = c.text;
         std::string out = "stale";
-        qsizetype badIndex = -1;
+        std::size_t badIndex = 99;
         EXPECT_FALSE(codePage.encode(text, out, &badIndex)) << c.page;
         EXPECT_EQ(badIndex, c.badIndex) << c.page;
         EXPECT_EQ(out, c.bytesBefore) << c.page;
@@ -190,11 +190,11 @@ TEST(CodePageEncode, RefusesTheFirstCharacterThePageCannotHold) {
 
 TEST(CodePageEncode, AcceptsEverythingThePageHolds) {
     std::string out;
-    EXPECT_TRUE(page("windows-1251").encode(QString::fromUtf16(u"Жук\n\t\"x\""), out));
+    EXPECT_TRUE(page("windows-1251").encode(u"Жук\n\t\"x\"", out));
     EXPECT_EQ(out, "\xC6\xF3\xEA\n\t\"x\"");
-    EXPECT_TRUE(page("windows-1252").encode(QString(), out));
+    EXPECT_TRUE(page("windows-1252").encode(u"", out));
     EXPECT_EQ(out, "");
-    EXPECT_TRUE(page("windows-1252").encode(QString(QChar(0)), out));
+    EXPECT_TRUE(page("windows-1252").encode(std::u16string(1, u'\0'), out));
     EXPECT_EQ(out, std::string(1, '\0'));
 }
 
@@ -214,20 +214,28 @@ TEST(CodePageLocale, WindowsPageOfTheLocale) {
         {"zh_TW", "windows-950"},  {"zh_HK", "windows-950"},  {"ko_KR", "windows-949"},
     };
     for (const auto& c : cases) {
-        const QByteArray name =
-            CodePage::localeDefaultNameFor(QLocale(QString::fromLatin1(c.locale)));
-        EXPECT_EQ(name, QByteArray(c.page)) << c.locale;
+        const std::string name = CodePage::localeDefaultNameFor(c.locale);
+        EXPECT_EQ(name, c.page) << c.locale;
         const auto codePage = CodePage::byName(name);
         ASSERT_TRUE(codePage.has_value()) << c.locale;
         EXPECT_EQ(codePage->name(), name) << "the default name is one byName gives back";
     }
 }
 
+// Whatever the system says (GetACP on Windows, the environment elsewhere), the default is a
+// page the program can open under that very name.
+TEST(CodePageLocale, TheSystemDefaultIsAPageItCanOpen) {
+    const std::string name = CodePage::localeDefaultName();
+    const auto codePage = CodePage::byName(name);
+    ASSERT_TRUE(codePage.has_value()) << name;
+    EXPECT_EQ(codePage->name(), name);
+}
+
 // Run by ctest with LC_ALL/LANG set and the page expected for them.
 TEST(LocaleFromEnvironment, FollowsLangAndLcAll) {
     const char* expected = std::getenv("ZARN_EXPECTED_CODEPAGE");
     if (expected == nullptr) GTEST_SKIP() << "run by ctest with a locale in the environment";
-    EXPECT_EQ(CodePage::localeDefaultName(), QByteArray(expected));
+    EXPECT_EQ(CodePage::localeDefaultName(), expected);
 }
 
 }  // namespace
