@@ -50,8 +50,14 @@ std::string describeCharacter(std::u16string_view text, std::size_t index) {
     }
     char hex[16];
     std::snprintf(hex, sizeof hex, "%04X", static_cast<unsigned>(codePoint));
-    return "\"" + utf8Of(shown) + "\" (U+" + hex + "), character " + std::to_string(place) +
-           " of the translation,";
+    // Appended in order: a string put in front of another trips a false -Wrestrict of MinGW's
+    // GCC 12.
+    std::string description = "\"";
+    description += utf8Of(shown);
+    description += "\" (U+";
+    description += hex;
+    description += "), character " + std::to_string(place) + " of the translation,";
+    return description;
 }
 
 // Digits only, as export writes the index; false for anything else. An index of more digits
