@@ -1,7 +1,8 @@
 #include "CsvFile.h"
 
-#include <QStringDecoder>
 #include <utility>
+
+#include "Utf.h"
 
 namespace zarn {
 
@@ -45,7 +46,7 @@ std::string csvHeaderText() {
 void appendCsvRecord(std::string& out, SourceEntry entry) {
     out += std::to_string(entry.index) + ',' + std::to_string(entry.offset) + ',' +
            std::to_string(entry.position) + ',' + std::to_string(entry.size) + ',';
-    appendField(out, std::exchange(entry.text, QString()).toStdString());
+    appendField(out, utf8Of(std::exchange(entry.text, std::u16string())));
     out += ",\r\n";  // the translation, empty
 }
 
@@ -118,13 +119,9 @@ void scanCsv(std::string_view text, const std::string& name, char separator, OnF
             }
         }
         // Every character kept: a U+FEFF at the start of a field too.
-        QStringDecoder decoder(
-            QStringConverter::Utf8,
-            QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom);
-        const QString decoded = decoder.decode(QByteArrayView(field));
-        if (decoder.hasError()) throw fail(recordLine, "the text is not valid UTF-8");
+        if (!utf::isValidUtf8(field)) throw fail(recordLine, "the text is not valid UTF-8");
         const bool emptyLine = column == 0 && field.empty() && !quoted;
-        onField(column++, decoded);
+        onField(column++, std::as_const(field));
 
         if (i < text.size() && text[i] == separator) {
             ++i;
@@ -146,7 +143,7 @@ std::vector<CsvRecord> parseCsv(std::string_view text, const std::string& name, 
     CsvRecord record;
     scanCsv(
         text, name, separator,
-        [&record](std::size_t, const QString& field) { record.fields.push_back(field); },
+        [&record](std::size_t, const std::string& field) { record.fields.push_back(field); },
         [&records, &record](long line, bool emptyLine) {
             record.line = line;
             if (!emptyLine) records.push_back(std::move(record));
@@ -157,6 +154,44 @@ std::vector<CsvRecord> parseCsv(std::string_view text, const std::string& name, 
 }
 
 namespace {
+
+// Whether c is white space: the blank and line-end controls and Unicode's space separators.
+bool isWhiteSpace(char32_t c) {
+    return c == 0x20 || (c >= 0x09 && c <= 0x0D) || c == 0x85 || c == 0xA0 || c == 0x1680 ||
+           (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F ||
+           c == 0x205F || c == 0x3000;
+}
+
+// The code point of well-formed UTF-8 that starts at text[at]; length receives its bytes.
+char32_t codePointAt(std::string_view text, std::size_t at, std::size_t& length) {
+    const auto lead = static_cast<unsigned char>(text[at]);
+    length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+    char32_t c = length == 1 ? lead : lead & (0x7F >> length);
+    for (std::size_t i = 1; i < length && at + i < text.size(); ++i) {
+        c = (c << 6) | (static_cast<unsigned char>(text[at + i]) & 0x3F);
+    }
+    return c;
+}
+
+// Well-formed UTF-8 without white space at either end.
+std::string trimmed(std::string_view text) {
+    std::size_t length = 0;
+    while (!text.empty() && isWhiteSpace(codePointAt(text, 0, length))) text.remove_prefix(length);
+    while (!text.empty()) {
+        std::size_t start = text.size() - 1;
+        while (start > 0 && (static_cast<unsigned char>(text[start]) & 0xC0) == 0x80) --start;
+        if (!isWhiteSpace(codePointAt(text, start, length))) break;
+        text.remove_suffix(text.size() - start);
+    }
+    return std::string(text);
+}
+
+std::string asciiLower(std::string text) {
+    for (char& c : text) {
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    }
+    return text;
+}
 
 struct Columns {
     std::ptrdiff_t index = -1;
@@ -204,27 +239,28 @@ struct CsvLayout {
 
 CsvLayout csvLayoutOf(std::string_view text, const std::string& name) {
     constexpr std::size_t kNamesShown = 8;
-    std::vector<QString> namesFound;
+    std::vector<std::string> namesFound;
     std::size_t mostFields = 0;
     char separatorFound = ',';
     for (const char separator : kCsvSeparators) {
         // The first record only, and of its names only the first few for the message.
         Columns columns;
-        std::vector<QString> names;
+        std::vector<std::string> names;
         std::size_t fields = 0;
         bool complete = false;
         try {
             scanCsv(
                 text, name, separator,
-                [&](std::size_t column, const QString& field) {
-                    const QString lower = field.trimmed().toLower();
-                    if (lower == u"index")
+                [&](std::size_t column, const std::string& field) {
+                    // Only ASCII letters lower-case to these names.
+                    const std::string lower = asciiLower(trimmed(field));
+                    if (lower == "index")
                         noteColumn(std::ptrdiff_t(column), columns.index, columns.indexAgain);
-                    if (lower == u"translation") {
+                    if (lower == "translation") {
                         noteColumn(std::ptrdiff_t(column), columns.translation,
                                    columns.translationAgain);
                     }
-                    if (names.size() <= kNamesShown) names.push_back(field.trimmed());
+                    if (names.size() <= kNamesShown) names.push_back(trimmed(field));
                     ++fields;
                 },
                 [&](long, bool emptyLine) {
@@ -257,7 +293,7 @@ CsvLayout csvLayoutOf(std::string_view text, const std::string& name) {
         message += std::string("; read with the separator ") + separatorName(separatorFound) +
                    ", it names ";
         for (std::size_t i = 0; i < namesFound.size() && i < kNamesShown; ++i) {
-            message += (i > 0 ? ", \"" : "\"") + namesFound[i].toStdString() + "\"";
+            message += (i > 0 ? ", \"" : "\"") + namesFound[i] + "\"";
         }
         if (mostFields > kNamesShown) message += ", ...";
     }
@@ -285,11 +321,13 @@ std::vector<TranslationEntry> readCsvText(std::string_view text, const std::stri
     bool anyField = false;
     scanCsv(
         text, path, layout.separator,
-        [&](std::size_t column, const QString& field) {
+        [&](std::size_t column, const std::string& field) {
             if (header) return;  // the column names, read by csvLayoutOf
-            anyField = anyField || !field.isEmpty();
-            if (std::ptrdiff_t(column) == columns.index) entry.key = field.trimmed();
-            if (std::ptrdiff_t(column) == columns.translation) entry.translation = field;
+            anyField = anyField || !field.empty();
+            if (std::ptrdiff_t(column) == columns.index) entry.key = trimmed(field);
+            if (std::ptrdiff_t(column) == columns.translation) {
+                entry.translation = utf::utf8ToUtf16(field).value_or(std::u16string());
+            }
         },
         [&](long line, bool emptyLine) {
             if (header) {

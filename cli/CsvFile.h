@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QString>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -22,7 +21,7 @@ std::string csvHeaderText();
 void appendCsvRecord(std::string& out, SourceEntry entry);
 
 struct CsvRecord {
-    std::vector<QString> fields;
+    std::vector<std::string> fields;  // UTF-8
     long line = 0;  // where the record starts, from 1
 };
 

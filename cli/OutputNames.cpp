@@ -10,12 +10,23 @@ namespace zarn {
 
 namespace {
 
+// Paths are UTF-8 on every system (std::filesystem would take a std::string for the ANSI code
+// page on Windows).
+std::filesystem::path pathOf(const std::string& utf8) {
+    return std::filesystem::path(std::u8string(utf8.begin(), utf8.end()));
+}
+
+std::string textOf(const std::filesystem::path& path) {
+    const std::u8string utf8 = path.u8string();
+    return std::string(utf8.begin(), utf8.end());
+}
+
 std::string comparable(const std::string& path) {
     std::error_code error;
-    const std::filesystem::path absolute = std::filesystem::absolute(path, error);
-    if (error) return std::filesystem::path(path).lexically_normal().string();
+    const std::filesystem::path absolute = std::filesystem::absolute(pathOf(path), error);
+    if (error) return textOf(pathOf(path).lexically_normal());
     const std::filesystem::path resolved = std::filesystem::weakly_canonical(absolute, error);
-    return (error ? absolute.lexically_normal() : resolved).string();
+    return textOf(error ? absolute.lexically_normal() : resolved);
 }
 
 }  // namespace

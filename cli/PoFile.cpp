@@ -1,10 +1,11 @@
 #include "PoFile.h"
 
-#include <QStringDecoder>
+#include <algorithm>
 #include <iostream>
 #include <utility>
 
 #include "PoReader.h"
+#include "Utf.h"
 
 namespace zarn {
 
@@ -116,19 +117,18 @@ void appendPoEntry(std::string& out, SourceEntry entry) {
     out += "\n#. Offset " + std::to_string(entry.offset) + ", Position " +
            std::to_string(entry.position) + ", Size " + std::to_string(entry.size) + "\n";
     appendKeyword(out, "msgctxt", std::to_string(entry.index));
-    entry.text.replace(QChar(kPoReservedChar), QChar(kPoReservedCharStandIn));
-    const std::string text = std::exchange(entry.text, QString()).toStdString();
+    std::replace(entry.text.begin(), entry.text.end(), kPoReservedChar, kPoReservedCharStandIn);
+    const std::string text = utf8Of(std::exchange(entry.text, std::u16string()));
     appendKeyword(out, "msgid", text);
     out += "msgstr \"\"\n";
 }
 
 namespace {
 
-// Every character kept, a U+FEFF at the start too (Qt's decoder would drop it).
-QString decodeUtf8(const std::string& bytes) {
-    QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless |
-                                                       QStringConverter::Flag::ConvertInitialBom);
-    return decoder.decode(QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size())));
+// Every character kept, a U+FEFF at the start too. The reader has refused text that is not
+// UTF-8.
+std::u16string decodeUtf8(const std::string& bytes) {
+    return utf::utf8ToUtf16(bytes).value_or(std::u16string());
 }
 
 [[noreturn]] void throwAll(const std::vector<std::string>& errors) {
@@ -176,7 +176,7 @@ std::vector<TranslationEntry> readPo(const std::string& path) {
         TranslationEntry entry;
         entry.line = read.line;
         entry.fuzzy = read.fuzzy;
-        entry.key = decodeUtf8(*read.context);
+        entry.key = *read.context;
         entry.translation = decodeUtf8(read.translations.front());
         entries.push_back(std::move(entry));
     }

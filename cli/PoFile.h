@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "QtCodePage.h"
+#include "CodePage.h"
 #include "Translation.h"
 
 namespace zarn {

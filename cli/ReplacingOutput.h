@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "Commands.h"
 #include "FileSystem.h"
 #include "ResError.h"
 
@@ -24,7 +25,8 @@ public:
     }
     void add(const InputFile& file) { files_.push_back({file.path(), file.identity()}); }
     // Throws the create-failure message "Cannot create file "TARGET". It is the input file
-    // "PATH"" when an existing target, followed through symbolic links, is one of the inputs.
+    // "PATH"" when an existing target, followed through symbolic links, is one of the inputs
+    // (the same device and inode; on Windows the same volume and file index).
     void refuseAsOutput(const std::string& target) const;
 
 private:
@@ -38,7 +40,8 @@ private:
 // An output file that appears whole or not at all: it is written under a temporary name in the
 // target's folder, synced to the disk and renamed over the target only by commit(). Destroyed
 // without a commit, it removes the temporary file, so a failed command leaves no partial output
-// behind; so does an end by SIGINT, SIGTERM, SIGHUP or SIGXFSZ (the file size limit).
+// behind; so does an end by SIGINT, SIGTERM, SIGHUP or SIGXFSZ (the file size limit), and on
+// Windows by Ctrl+C, Ctrl+Break or a closed console window.
 //
 // A symbolic link named as the target is replaced itself; what it points to is never written.
 class ReplacingOutput {
@@ -67,9 +70,10 @@ private:
     bool committed_ = false;
 };
 
-// "Cannot write file "PATH". REASON", REASON being the system's text for errnoValue without
-// trailing full stops ("Stream write error" when the system gave none).
-ResError writeFailure(const std::string& path, int errnoValue);
+// "Cannot write file "PATH". REASON", REASON being the system's text for its error code
+// (errno, GetLastError() on Windows) without trailing full stops ("Stream write error" when
+// the system gave none).
+ResError writeFailure(const std::string& path, int systemError);
 
 // An output file whose failed writes throw writeFailure(name, errno): the file the user knows
 // and the reason, where the library's own "Stream write error" names neither.

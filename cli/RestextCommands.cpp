@@ -1,8 +1,9 @@
 #include "RestextCommands.h"
 
-#include <QDateTime>
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
+#include <ctime>
 #include <memory>
 #include <ostream>
 
@@ -33,30 +34,41 @@ std::string cell(const ItemRow& row, ItemRow::Cell which, std::int32_t value) {
 
 // A character as the error message names it: itself, its code point and its place
 // (counted in characters from 1, a surrogate pair being one).
-std::string describeCharacter(const QString& text, qsizetype index) {
-    char32_t codePoint = text[index].unicode();
-    QString shown(text[index]);
-    if (text[index].isHighSurrogate() && index + 1 < text.size() &&
-        text[index + 1].isLowSurrogate()) {
-        codePoint = QChar::surrogateToUcs4(text[index], text[index + 1]);
-        shown = text.mid(index, 2);
+std::string describeCharacter(std::u16string_view text, std::size_t index) {
+    auto isHigh = [](char16_t c) { return c >= 0xD800 && c <= 0xDBFF; };
+    auto isLow = [](char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; };
+    char32_t codePoint = text[index];
+    std::u16string_view shown = text.substr(index, 1);
+    if (isHigh(text[index]) && index + 1 < text.size() && isLow(text[index + 1])) {
+        codePoint = 0x10000 + ((char32_t{text[index]} - 0xD800) << 10) +
+                    (char32_t{text[index + 1]} - 0xDC00);
+        shown = text.substr(index, 2);
     }
-    const qsizetype place = QStringView(text).left(index).toUcs4().size() + 1;
-    const QString hex = QString::number(codePoint, 16).toUpper().rightJustified(4, u'0');
-    return "\"" + shown.toStdString() + "\" (U+" + hex.toStdString() + "), character " +
-           std::to_string(place) + " of the translation,";
+    std::size_t place = 1;
+    for (std::size_t i = 0; i < index; ++i) {
+        if (!(isHigh(text[i]) && i + 1 < index && isLow(text[i + 1]))) ++place;
+    }
+    char hex[16];
+    std::snprintf(hex, sizeof hex, "%04X", static_cast<unsigned>(codePoint));
+    // Appended in order: a string put in front of another trips a false -Wrestrict of MinGW's
+    // GCC 12.
+    std::string description = "\"";
+    description += utf8Of(shown);
+    description += "\" (U+";
+    description += hex;
+    description += "), character " + std::to_string(place) + " of the translation,";
+    return description;
 }
 
 // Digits only, as export writes the index; false for anything else. An index of more digits
 // than any container has items stays a number, only larger than the largest one.
-bool parseIndex(const QString& key, std::uint64_t& index) {
-    if (key.isEmpty()) return false;
+bool parseIndex(const std::string& key, std::uint64_t& index) {
+    if (key.empty()) return false;
     constexpr std::uint64_t kBeyondAnyItem = std::uint64_t{1} << 40;
     std::uint64_t value = 0;
-    for (const QChar c : key) {
-        if (c < u'0' || c > u'9') return false;
-        value = std::min(value * 10 + static_cast<std::uint64_t>(c.unicode() - u'0'),
-                         kBeyondAnyItem);
+    for (const char c : key) {
+        if (c < '0' || c > '9') return false;
+        value = std::min(value * 10 + static_cast<std::uint64_t>(c - '0'), kBeyondAnyItem);
     }
     index = value;
     return true;
@@ -70,14 +82,38 @@ std::vector<TranslationEntry> readTranslations(const std::string& path) {
     return format == TranslationFormat::Csv ? readCsv(path) : readPo(path);
 }
 
-// gettext's form of a date: "2026-12-15 05:58+0000".
-std::string poDate(const QDateTime& time) {
-    const int offsetMinutes = time.offsetFromUtc() / 60;
+// Days from 1970-01-01 to the given date of the proleptic Gregorian calendar.
+std::int64_t daysSinceEpoch(std::int64_t year, unsigned month, unsigned day) {
+    year -= month <= 2;
+    const std::int64_t era = (year >= 0 ? year : year - 399) / 400;
+    const auto yearOfEra = static_cast<unsigned>(year - era * 400);
+    const unsigned dayOfYear = (153 * (month > 2 ? month - 3 : month + 9) + 2) / 5 + day - 1;
+    const unsigned dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
+    return era * 146097 + static_cast<std::int64_t>(dayOfEra) - 719468;
+}
+
+// gettext's form of the local time now: "2026-12-15 05:58+0000". The zone's offset is the
+// local clock less the universal one, which every system's C library can tell.
+std::string poDateNow() {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+#ifdef _WIN32
+    localtime_s(&local, &now);
+#else
+    localtime_r(&now, &local);
+#endif
+    const std::int64_t localSeconds =
+        daysSinceEpoch(local.tm_year + 1900, static_cast<unsigned>(local.tm_mon + 1),
+                       static_cast<unsigned>(local.tm_mday)) *
+            86400 +
+        local.tm_hour * 3600 + local.tm_min * 60 + local.tm_sec;
+    const auto offsetMinutes = static_cast<int>((localSeconds - std::int64_t{now}) / 60);
     const int absolute = offsetMinutes < 0 ? -offsetMinutes : offsetMinutes;
-    const QString zone = QString(offsetMinutes < 0 ? u'-' : u'+') +
-                         QString::number(absolute / 60).rightJustified(2, u'0') +
-                         QString::number(absolute % 60).rightJustified(2, u'0');
-    return (time.toString(u"yyyy-MM-dd HH:mm") + zone).toStdString();
+    char date[64];
+    std::snprintf(date, sizeof date, "%04d-%02d-%02d %02d:%02d%c%02d%02d", local.tm_year + 1900,
+                  local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min,
+                  offsetMinutes < 0 ? '-' : '+', absolute / 60, absolute % 60);
+    return date;
 }
 
 // The library's "Stream read error", and what restext can tell about where and why.
@@ -114,11 +150,15 @@ constexpr std::size_t kListPiece = std::size_t{1} << 16;
 
 }  // namespace
 
-std::string escapedForListing(const QString& text) {
-    QString out;
+std::string escapedForListing(std::u16string_view text) {
+    std::u16string out;
     out.reserve(text.size());
-    for (const QChar c : text) {
-        const char16_t code = c.unicode();
+    auto appendHex = [&out](const char* prefix, int digits, char16_t code) {
+        char escape[16];
+        std::snprintf(escape, sizeof escape, "%s%0*X", prefix, digits, unsigned{code});
+        for (const char* c = escape; *c != '\0'; ++c) out += static_cast<char16_t>(*c);
+    };
+    for (const char16_t code : text) {
         switch (code) {
             case u'\\':
                 out += u"\\\\";
@@ -134,17 +174,15 @@ std::string escapedForListing(const QString& text) {
                 break;
             default:
                 if (code < 0x20 || code == 0x7F) {
-                    out += QStringLiteral("\\x") +
-                           QString::number(code, 16).toUpper().rightJustified(2, u'0');
+                    appendHex("\\x", 2, code);
                 } else if (code >= 0x80 && code <= 0x9F) {
-                    out += QStringLiteral("\\u") +
-                           QString::number(code, 16).toUpper().rightJustified(4, u'0');
+                    appendHex("\\u", 4, code);
                 } else {
-                    out += c;
+                    out += code;
                 }
         }
     }
-    return out.toStdString();
+    return utf8Of(out);
 }
 
 void listContainer(const std::string& containerPath, const CodePage& codePage, std::ostream& out,
@@ -168,13 +206,13 @@ void listContainer(const std::string& containerPath, const CodePage& codePage, s
             carried.clear();
             rows.readText(row, kListPiece, [&](std::string_view bytes, bool last) {
                 std::string piece = carried + std::string(bytes);
-                QString text = qt::decode(codePage, piece);
+                std::u16string text = codePage.decode(piece);
                 carried.clear();
                 // A lone byte at the end may be the first of two; it goes with the next piece.
                 const auto lastByte = piece.empty() ? 0 : static_cast<unsigned char>(piece.back());
-                if (!last && !text.isEmpty() &&
-                    text.back() == QChar(char16_t(CodePage::kUndefinedByteBase + lastByte))) {
-                    text.chop(1);
+                if (!last && !text.empty() &&
+                    text.back() == char16_t(CodePage::kUndefinedByteBase + lastByte)) {
+                    text.pop_back();
                     carried = piece.substr(piece.size() - 1);
                 }
                 out << escapedForListing(text);
@@ -207,7 +245,7 @@ void exportTranslations(const std::string& containerPath, const std::string& out
         PoHeader header;
         header.containerName = std::string(fileNameOf(containerPath));
         header.codePage = codePage.name();
-        header.creationDate = poDate(QDateTime::currentDateTime());
+        header.creationDate = poDateNow();
         header.templateFile = format == TranslationFormat::Pot;
         content = poHeaderText(header);
     }
@@ -216,7 +254,7 @@ void exportTranslations(const std::string& containerPath, const std::string& out
         SourceEntry entry{row.index, row.offset, row.position, row.size, {}};
         {
             const std::string bytes = rows.text(row);
-            entry.text = qt::decode(codePage, bytes);
+            entry.text = codePage.decode(bytes);
         }
         if (format == TranslationFormat::Csv) {
             appendCsvRecord(content, std::move(entry));
@@ -254,7 +292,7 @@ int importTranslations(const std::string& containerPath, const std::string& tran
     for (const TranslationEntry& entry : entries) {
         const std::string where =
             translationPath + ":" + std::to_string(entry.line) + ": entry " +
-            (entry.key.isEmpty() ? "without an index" : "\"" + entry.key.toStdString() + "\"") +
+            (entry.key.empty() ? "without an index" : "\"" + entry.key + "\"") +
             ": ";
         std::uint64_t index = 0;
         if (!parseIndex(entry.key, index)) {
@@ -264,7 +302,7 @@ int importTranslations(const std::string& containerPath, const std::string& tran
         if (index >= table.rows.size()) {
             problems.push_back(
                 where + "the container has no item " +
-                entry.key.toStdString() +
+                entry.key +
                 (table.rows.empty()
                      ? " (it has no items)"
                      : " (its items are 0 to " + std::to_string(table.rows.size() - 1) + ")"));
@@ -277,16 +315,16 @@ int importTranslations(const std::string& containerPath, const std::string& tran
             continue;
         }
         translatedOnLine[index] = entry.line;
-        if (entry.fuzzy || entry.translation.isEmpty()) continue;
+        if (entry.fuzzy || entry.translation.empty()) continue;
 
-        QString translation = entry.translation;
-        if (fromPo && translation.contains(kPoReservedCharStandIn) &&
-            !qt::canEncode(codePage, QString(kPoReservedCharStandIn))) {
-            translation.replace(kPoReservedCharStandIn, kPoReservedChar);  // see writePo
+        std::u16string translation = entry.translation;
+        if (fromPo && !codePage.canEncode(std::u16string(1, kPoReservedCharStandIn))) {
+            std::replace(translation.begin(), translation.end(), kPoReservedCharStandIn,
+                         kPoReservedChar);  // see writePo
         }
         std::string bytes;
-        qsizetype badIndex = 0;
-        if (!qt::encode(codePage, translation, bytes, &badIndex)) {
+        std::size_t badIndex = 0;
+        if (!codePage.encode(translation, bytes, &badIndex)) {
             problems.push_back(where + describeCharacter(translation, badIndex) +
                                " cannot be written in " + codePage.name());
             continue;
@@ -395,7 +433,7 @@ std::vector<std::uint8_t> readPalette(const std::string& path, CommandInputs& in
 }
 
 std::string folderPrefix(const std::string& folder) {
-    return folder.empty() || folder.back() == '/' ? folder : folder + "/";
+    return folder.empty() || isPathSeparator(folder.back()) ? folder : folder + kPathSeparator;
 }
 
 void extractItems(const std::string& containerPath, const std::string& folder,

@@ -4,10 +4,11 @@
 #include <iosfwd>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "CodePage.h"
 #include "FileSystem.h"
-#include "QtCodePage.h"
 #include "ReplacingOutput.h"
 #include "Translation.h"
 
@@ -25,7 +26,7 @@ public:
 // A text as listContainer shows it: one line, and nothing a terminal would act on (a text
 // from a container may hold escape sequences). Backslash, tab, line feed and carriage return
 // get C escapes, the other control characters (C0, DEL, C1) \xHH or \u00HH.
-std::string escapedForListing(const QString& text);
+std::string escapedForListing(std::u16string_view text);
 
 // The rows as the window lists them: Index, Offset, Position, Size and the text, separated by
 // tabs, one line per item. In the text a backslash, tab, line feed and carriage return are
@@ -49,7 +50,8 @@ int importTranslations(const std::string& containerPath, const std::string& tran
                        const std::string& outputPath, const CodePage& codePage,
                        FileSystem& fs = systemFileSystem());
 
-// The folder as extract and pack put file names after it: ending in '/', unless empty.
+// The folder as extract and pack put file names after it: ending in a path separator ('/',
+// or '\\' on Windows), unless empty.
 std::string folderPrefix(const std::string& folder);
 
 // The palette that extract appends to every image and pack takes off again: 769 bytes, the

@@ -1,12 +1,11 @@
 #include "Translation.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
-#include <memory>
+#include <cctype>
+
+#include "FileSystem.h"
+#include "ResError.h"
+#include "Utf.h"
 
 namespace zarn {
 
@@ -29,29 +28,35 @@ bool translationFormatOf(const std::string& path, TranslationFormat& format) {
     return true;
 }
 
+std::string utf8Of(std::u16string_view text) {
+    std::u16string repaired;
+    std::size_t bad = 0;
+    for (;;) {
+        if (auto utf8 = utf::utf16ToUtf8(text, &bad)) return std::move(*utf8);
+        if (repaired.empty()) repaired = text;
+        repaired[bad] = u'\uFFFD';
+        text = repaired;
+    }
+}
+
 std::string readWholeFile(const std::string& path) {
-    auto failure = [&path] {
-        std::string reason = std::strerror(errno);
-        while (!reason.empty() && (reason.back() == '.' || reason.back() == ' ')) {
-            reason.pop_back();
+    // Through the file layer, so that every system names the file and gives its own reason.
+    try {
+        const auto file = systemFileSystem().openRead(path);
+        std::string content;
+        // Room for the whole file up front: grown by doubling, the string could take twice
+        // its size.
+        const std::int64_t size = file->size();
+        if (size > 0) content.reserve(static_cast<std::size_t>(size));
+        char buffer[65536];
+        while (const std::size_t count = file->readAt(
+                   static_cast<std::int64_t>(content.size()), buffer, sizeof buffer)) {
+            content.append(buffer, count);
         }
-        return TranslationError("Cannot open file \"" + path + "\". " + reason);
-    };
-    std::unique_ptr<std::FILE, decltype(&std::fclose)> file(std::fopen(path.c_str(), "rb"),
-                                                            &std::fclose);
-    if (!file) throw failure();
-    std::string content;
-    // Room for the whole file up front: grown by doubling, the string could take twice its size.
-    struct stat info {};
-    if (::fstat(::fileno(file.get()), &info) == 0 && info.st_size > 0) {
-        content.reserve(static_cast<std::size_t>(info.st_size));
+        return content;
+    } catch (const ResError& error) {
+        throw TranslationError(error.what());
     }
-    char buffer[65536];
-    while (const std::size_t count = std::fread(buffer, 1, sizeof buffer, file.get())) {
-        content.append(buffer, count);
-    }
-    if (std::ferror(file.get())) throw failure();
-    return content;
 }
 
 }  // namespace zarn

@@ -1,9 +1,9 @@
 #pragma once
 
-#include <QString>
 #include <cstdint>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace zarn {
@@ -14,13 +14,13 @@ struct SourceEntry {
     std::int32_t offset = 0;
     std::int32_t position = 0;
     std::int32_t size = 0;
-    QString text;  // decoded from the container's code page
+    std::u16string text;  // decoded from the container's code page
 };
 
 // One entry read back from a translation file.
 struct TranslationEntry {
-    QString key;  // the item index as written (PO msgctxt, CSV "index" column)
-    QString translation;
+    std::string key;  // the item index as written (PO msgctxt, CSV "index" column), UTF-8
+    std::u16string translation;
     bool fuzzy = false;
     long line = 0;  // where the entry starts in its file, from 1
 };
@@ -36,6 +36,10 @@ enum class TranslationFormat { Po, Pot, Csv };
 
 // By the file name's extension (".po", ".pot", ".csv", any case); false for any other.
 bool translationFormatOf(const std::string& path, TranslationFormat& format);
+
+// Text as UTF-8. Text decoded from a code page or read from a UTF-8 file holds no unpaired
+// surrogate; one that does shows it as U+FFFD rather than losing the rest.
+std::string utf8Of(std::u16string_view text);
 
 // The whole file, or TranslationError("Cannot open file ...") when it cannot be read.
 std::string readWholeFile(const std::string& path);

@@ -1,22 +1,19 @@
 // restext: the texts of RES containers for translation tools, from the command line.
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <functional>
 #include <iostream>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "CodePage.h"
 #include "Commands.h"
 #include "OutputNames.h"
 #include "PackCommand.h"
-#include "QtCodePage.h"
+#include "ProgramEnvironment.h"
 #include "ResError.h"
 #include "ResFormat.h"
 #include "RestextCommands.h"
@@ -89,7 +86,7 @@ struct Arguments {
     bool version = false;
 };
 
-Arguments parseArguments(int argc, char** argv) {
+Arguments parseArguments(const std::vector<std::string>& argv) {
     Arguments args;
     struct Option {
         const char* longName;
@@ -105,7 +102,7 @@ Arguments parseArguments(int argc, char** argv) {
         {"--codepage", nullptr, &Arguments::codePage},
     };
     bool optionsEnded = false;
-    for (int i = 1; i < argc; ++i) {
+    for (std::size_t i = 0; i < argv.size(); ++i) {
         const std::string arg = argv[i];
         if (optionsEnded || arg == "-" || arg.empty() || arg[0] != '-') {
             if (args.command.empty()) {
@@ -140,7 +137,7 @@ Arguments parseArguments(int argc, char** argv) {
         std::string value;
         if (equals != std::string::npos) {
             value = arg.substr(equals + 1);
-        } else if (i + 1 < argc) {
+        } else if (i + 1 < argv.size()) {
             value = argv[++i];
         } else {
             throw UsageError("option " + name + " needs a value");
@@ -176,18 +173,12 @@ std::string stemOf(const std::string& path) {
 }
 
 std::string inFolder(const std::string& folder, const std::string& name) {
-    return folder.empty() || folder.back() == '/' ? folder + name : folder + "/" + name;
-}
-
-bool exists(const std::string& path) {
-    struct stat info {};
-    return ::stat(path.c_str(), &info) == 0;
+    return folderPrefix(folder) + name;
 }
 
 std::string programFolder() {
-    std::error_code error;
-    const auto executable = std::filesystem::read_symlink("/proc/self/exe", error);
-    return error ? std::string("./") : executable.parent_path().string() + "/";
+    const std::string folder = runningProgramFolder();
+    return folder.empty() ? std::string(".") + kPathSeparator : folder;
 }
 
 struct Job {
@@ -282,9 +273,9 @@ std::vector<Job> plan(const Arguments& args, const CodePage& codePage) {
                 const std::string csv = inFolder(*args.translations, stemOf(file) + ".csv");
                 const std::string out = inFolder(*args.folder, std::string(fileNameOf(file)));
                 jobs.push_back({file, out, [=] {
-                                    const std::string translation = exists(po)    ? po
-                                                                    : exists(csv) ? csv
-                                                                                  : std::string();
+                                    const std::string translation = pathExists(po)    ? po
+                                                                    : pathExists(csv) ? csv
+                                                                                      : std::string();
                                     if (translation.empty()) {
                                         throw CommandError("no translation: neither " + po +
                                                            " nor " + csv + " exists");
@@ -316,9 +307,10 @@ std::vector<Job> plan(const Arguments& args, const CodePage& codePage) {
                                 }
                                 // Several containers would overwrite each other's numbered
                                 // files: each gets a folder of its own inside DIR.
-                                if (ownFolders && ::mkdir(folder.c_str(), 0777) != 0 &&
-                                    errno != EEXIST) {
-                                    throw cannotCreateFile(folder, errno);
+                                if (ownFolders) {
+                                    if (const int error = makeFolder(folder)) {
+                                        throw cannotCreateFile(folder, error);
+                                    }
                                 }
                                 extractItems(file, folder, palette);
                                 return folder + ": extracted from " + file;
@@ -413,17 +405,17 @@ void reportFailure(const std::string& container, const std::string& message) {
     }
 }
 
-int run(int argc, char** argv) {
+int run(const std::vector<std::string>& arguments) {
     Arguments args;
     std::vector<Job> jobs;
     try {
-        args = parseArguments(argc, argv);
+        args = parseArguments(arguments);
         if (args.help) {
             std::cout << kUsage;
             return closeStandardOutput(kSuccess);
         }
         if (args.version) {
-            std::cout << "restext " << ZARN_VERSION << '\n';
+            std::cout << "restext " << programVersion() << '\n';
             return closeStandardOutput(kSuccess);
         }
         if (args.command.empty()) throw UsageError("no command given");
@@ -439,7 +431,7 @@ int run(int argc, char** argv) {
         return kUsageError;
     }
 
-    const bool showProgress = jobs.size() > 1 && args.command != "list" && ::isatty(STDERR_FILENO);
+    const bool showProgress = jobs.size() > 1 && args.command != "list" && standardErrorIsTerminal();
     auto clearProgress = [showProgress] {
         if (showProgress) std::cerr << "\r\033[K" << std::flush;
     };
@@ -474,7 +466,8 @@ int run(int argc, char** argv) {
 
 int main(int argc, char** argv) {
     try {
-        return run(argc, argv);
+        prepareStandardStreams();
+        return run(commandLineArguments(argc, argv));
     } catch (const std::exception& error) {
         std::cerr << "restext: " << error.what() << '\n';
         return kFileFailed;

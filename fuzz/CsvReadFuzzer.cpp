@@ -1,9 +1,10 @@
 // restext's CSV reader on arbitrary bytes, and the CSV writer's texts read back.
 #include <fuzzer/FuzzedDataProvider.h>
 
+#include "CodePage.h"
 #include "CsvFile.h"
 #include "FuzzChecks.h"
-#include "QtCodePage.h"
+#include "Utf.h"
 
 namespace {
 
@@ -35,7 +36,7 @@ void writeAndReadBack(FuzzedDataProvider& data) {
         SourceEntry entry;
         entry.index = static_cast<std::int32_t>(entries.size());
         entry.offset = data.ConsumeIntegral<std::int32_t>();
-        entry.text = zarn::qt::decode(page, data.ConsumeRandomLengthString(4096));
+        entry.text = page.decode(data.ConsumeRandomLengthString(4096));
         entries.push_back(std::move(entry));
     }
     const std::string file = writeCsv(entries);
@@ -43,15 +44,15 @@ void writeAndReadBack(FuzzedDataProvider& data) {
     const std::vector<CsvRecord> records = parseCsv(file, "written.csv");
     FUZZ_CHECK(records.size() == entries.size() + 1);
     for (std::size_t i = 0; i < entries.size(); ++i) {
-        const std::vector<QString>& fields = records[i + 1].fields;
+        const std::vector<std::string>& fields = records[i + 1].fields;
         FUZZ_CHECK(fields.size() == 6);
-        FUZZ_CHECK(fields[0] == QString::number(entries[i].index));
-        FUZZ_CHECK(fields[1] == QString::number(entries[i].offset));
-        FUZZ_CHECK(fields[4] == entries[i].text);
-        FUZZ_CHECK(fields[5].isEmpty());
+        FUZZ_CHECK(fields[0] == std::to_string(entries[i].index));
+        FUZZ_CHECK(fields[1] == std::to_string(entries[i].offset));
+        const std::optional<std::u16string> text = utf::utf8ToUtf16(fields[4]);
+        FUZZ_CHECK(text == entries[i].text);
+        FUZZ_CHECK(fields[5].empty());
         std::string bytes;
-        FUZZ_CHECK(
-            zarn::qt::encode(page, fields[4], bytes));  // and so back to the container's bytes
+        FUZZ_CHECK(page.encode(*text, bytes));  // and so back to the container's bytes
     }
 }
 

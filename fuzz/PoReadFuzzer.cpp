@@ -3,12 +3,12 @@
 #include <fuzzer/FuzzedDataProvider.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iostream>
 
 #include "FuzzChecks.h"
 #include "PoFile.h"
-#include "QtCodePage.h"
 
 namespace {
 
@@ -63,7 +63,7 @@ void writeAndReadBack(FuzzedDataProvider& data) {
     while (data.remaining_bytes() > 0 && entries.size() < 32) {
         SourceEntry entry;
         entry.index = static_cast<std::int32_t>(entries.size());
-        entry.text = zarn::qt::decode(page, data.ConsumeRandomLengthString(2048));
+        entry.text = page.decode(data.ConsumeRandomLengthString(2048));
         entries.push_back(std::move(entry));
     }
     PoHeader header;
@@ -80,11 +80,11 @@ void writeAndReadBack(FuzzedDataProvider& data) {
     const std::vector<TranslationEntry> read = readPoText(translated);
     FUZZ_CHECK(read.size() == entries.size());
     for (std::size_t i = 0; i < entries.size(); ++i) {
-        FUZZ_CHECK(read[i].key == QString::number(entries[i].index));
+        FUZZ_CHECK(read[i].key == std::to_string(entries[i].index));
         FUZZ_CHECK(!read[i].fuzzy);
         // U+0004 comes back as its stand-in, which import turns back into the byte.
-        QString expected = entries[i].text;
-        expected.replace(kPoReservedChar, kPoReservedCharStandIn);
+        std::u16string expected = entries[i].text;
+        std::replace(expected.begin(), expected.end(), kPoReservedChar, kPoReservedCharStandIn);
         FUZZ_CHECK(read[i].translation == expected);
     }
 }

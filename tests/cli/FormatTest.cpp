@@ -33,7 +33,7 @@ std::vector<SourceEntry> trickyEntries() {
         entry.index = static_cast<std::int32_t>(entries.size());
         entry.offset = position - 50;
         entry.position = position;
-        entry.text = QString::fromUtf16(text);
+        entry.text = text;
         entry.size = static_cast<std::int32_t>(entry.text.size() + 1);
         position += entry.size;
         entries.push_back(entry);
@@ -91,7 +91,7 @@ TEST(PoRead, ReadsWhatGettextToolsWrite) {
         const std::vector<TranslationEntry> read = readPo(dir / name);
         ASSERT_EQ(read.size(), entries.size()) << name;
         for (std::size_t i = 0; i < entries.size(); ++i) {
-            EXPECT_EQ(read[i].key, QString::number(entries[i].index)) << name;
+            EXPECT_EQ(read[i].key, std::to_string(entries[i].index)) << name;
             EXPECT_EQ(read[i].translation, entries[i].text) << name << " entry " << i;
             EXPECT_FALSE(read[i].fuzzy) << name;
         }
@@ -101,9 +101,9 @@ TEST(PoRead, ReadsWhatGettextToolsWrite) {
     const std::vector<TranslationEntry> read = readPo(dir / "cat.po");
     for (const TranslationEntry& entry : read) {
         long line = 1;
-        const std::size_t at = cat.find("msgctxt \"" + entry.key.toStdString() + "\"");
+        const std::size_t at = cat.find("msgctxt \"" + entry.key + "\"");
         for (std::size_t i = 0; i < at; ++i) line += cat[i] == '\n';
-        EXPECT_EQ(entry.line, line) << entry.key.toStdString();
+        EXPECT_EQ(entry.line, line) << entry.key;
     }
 }
 
@@ -178,14 +178,14 @@ TEST(CsvWrite, ParsesBackToTheSameTexts) {
     EXPECT_EQ(csv.substr(0, 3), "\xEF\xBB\xBF") << "byte order mark for spreadsheets";
     const std::vector<CsvRecord> records = parseCsv(csv, "x.csv");
     ASSERT_EQ(records.size(), entries.size() + 1);
-    EXPECT_EQ(records[0].fields, (std::vector<QString>{"index", "offset", "position", "size",
-                                                       "source", "translation"}));
+    EXPECT_EQ(records[0].fields, (std::vector<std::string>{"index", "offset", "position", "size",
+                                                           "source", "translation"}));
     for (std::size_t i = 0; i < entries.size(); ++i) {
         const CsvRecord& record = records[i + 1];
         ASSERT_EQ(record.fields.size(), 6u);
-        EXPECT_EQ(record.fields[0], QString::number(entries[i].index));
-        EXPECT_EQ(record.fields[4], entries[i].text) << "entry " << i;
-        EXPECT_EQ(record.fields[5], QString());
+        EXPECT_EQ(record.fields[0], std::to_string(entries[i].index));
+        EXPECT_EQ(record.fields[4], utf8Of(entries[i].text)) << "entry " << i;
+        EXPECT_EQ(record.fields[5], "");
     }
 }
 
@@ -211,9 +211,7 @@ TEST(CsvParse, FieldsAndRecordLines) {
         const std::vector<CsvRecord> records = parseCsv(c.text, "t.csv");
         ASSERT_EQ(records.size(), c.records.size()) << c.what;
         for (std::size_t i = 0; i < records.size(); ++i) {
-            std::vector<std::string> fields;
-            for (const QString& field : records[i].fields) fields.push_back(field.toStdString());
-            EXPECT_EQ(fields, c.records[i]) << c.what;
+            EXPECT_EQ(records[i].fields, c.records[i]) << c.what;
             EXPECT_EQ(records[i].line, c.lines[i]) << c.what;
         }
     }
@@ -245,12 +243,12 @@ TEST(CsvRead, TakesIndexAndTranslationColumnsInAnyOrder) {
     writeFile(path, "Translation,note,INDEX\r\n\"Hallo,\nWelt\",x,0\r\n,,\r\n,y,3\r\nneu\r\n");
     const std::vector<TranslationEntry> entries = readCsv(path);
     ASSERT_EQ(entries.size(), 3u);
-    EXPECT_EQ(entries[0].key, u"0");
+    EXPECT_EQ(entries[0].key, "0");
     EXPECT_EQ(entries[0].translation, u"Hallo,\nWelt");
     EXPECT_EQ(entries[0].line, 2);
-    EXPECT_EQ(entries[1].key, u"3");
+    EXPECT_EQ(entries[1].key, "3");
     EXPECT_EQ(entries[1].translation, u"");
-    EXPECT_EQ(entries[2].key, u"") << "a record without its index column";
+    EXPECT_EQ(entries[2].key, "") << "a record without its index column";
     EXPECT_EQ(entries[2].line, 6);
 
     writeFile(path, "index,source\r\n0,a\r\n");

@@ -12,7 +12,6 @@
 #include "ContainerLayout.h"
 #include "FaultyFileSystem.h"
 #include "Fixtures.h"
-#include "QtCodePage.h"
 #include "ReplacingOutput.h"
 #include "RestextCommands.h"
 #include "TestSupport.h"
@@ -232,7 +231,7 @@ TEST(ListContainer, ShowsWhatTheOpenListsWithoutTheWholeFileInMemory) {
                             cell(row, ItemRow::OffsetCell, row.offset) + '\t' +
                             cell(row, ItemRow::PositionCell, row.position) + '\t' +
                             cell(row, ItemRow::SizeCell, row.size) + '\t' +
-                            escapedForListing(qt::decode(page, row.text)) + '\n';
+                            escapedForListing(page.decode(row.text)) + '\n';
             }
             EXPECT_EQ(listed.str(), expected);
             EXPECT_EQ(failure.substr(0, expectedFailure.size()), expectedFailure);

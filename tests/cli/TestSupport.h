@@ -1,11 +1,14 @@
 #pragma once
 
+#ifndef _WIN32
 #include <sys/wait.h>
+#endif
 
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <set>
 #include <sstream>
 #include <string>
@@ -16,9 +19,14 @@ namespace zarn::test {
 class TempDir {
 public:
     TempDir() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "restext-XXXXXX").string();
-        if (mkdtemp(pattern.data()) == nullptr) std::abort();
-        path_ = pattern;
+        std::random_device random;
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            path_ = std::filesystem::temp_directory_path() /
+                    ("restext-" + std::to_string(random()) + std::to_string(random()));
+            std::error_code error;
+            if (std::filesystem::create_directory(path_, error)) return;
+        }
+        std::abort();
     }
     ~TempDir() {
         std::error_code ignored;
@@ -64,14 +72,22 @@ inline CommandResult runCommand(const std::string& commandLine) {
     TempDir scratch;
     const std::string errorsFile = scratch / "stderr";
     CommandResult result;
+#ifdef _WIN32
+    FILE* pipe = _popen((commandLine + " 2>" + errorsFile + " <NUL").c_str(), "rb");
+#else
     FILE* pipe = popen((commandLine + " 2>" + errorsFile + " </dev/null").c_str(), "r");
+#endif
     if (pipe == nullptr) return result;
     char buffer[4096];
     while (const std::size_t count = std::fread(buffer, 1, sizeof buffer, pipe)) {
         result.output.append(buffer, count);
     }
+#ifdef _WIN32
+    result.status = _pclose(pipe);
+#else
     const int status = pclose(pipe);
     result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+#endif
     result.errors = readFile(errorsFile);
     return result;
 }
