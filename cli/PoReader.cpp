@@ -445,6 +445,9 @@ private:
         // Flags ("#," or "#!") are words between blanks and commas; the text ends at a zero byte.
         const std::string_view text(comment.text.c_str());
         if (text.empty() || (text[0] != ',' && text[0] != '!')) return;
+        // gettext takes the fuzzy mark from the last flags line before an entry alone: a later
+        // flags line without "fuzzy" ("#, c-format", even an empty "#,") unmarks the entry.
+        fuzzy_ = false;
         constexpr std::string_view separators = "\n \t\r\f\v,";
         std::size_t at = 1;
         while (at < text.size()) {

@@ -62,6 +62,15 @@ TEST(PoReader, AcceptsWhatGettextToolsAndEditorsWrite) {
          kHead + "msgctxt \"0\"\nmsgid \"\"\n\"a\\n\"\n\"b\"\nmsgstr \"\"\n"
                  "\"\\t\\\"\\\\\\a\\b\\f\\v\\r\"\n\"\\101\\x42\\7\\1234\\x4a4a\"\n",
          {kHeaderShown, "4: ctxt[0] id[a\nb] str[\t\"\\\a\b\f\v\rAB\aS4J]"}},
+        {"only the last flags line before an entry says whether it is fuzzy",
+         kHead + "#, fuzzy\n#, msgid \"Hello\"\nmsgid \"a\"\nmsgstr \"x\"\n\n"
+                 "#, fuzzy\n#, c-format\nmsgid \"b\"\nmsgstr \"x\"\n\n"
+                 "#, fuzzy\n#,\nmsgid \"c\"\nmsgstr \"x\"\n\n"
+                 "#, fuzzy\n#! c-format\nmsgid \"d\"\nmsgstr \"x\"\n\n"
+                 "#, c-format\n#, fuzzy\nmsgid \"e\"\nmsgstr \"x\"\n\n"
+                 "#, fuzzy\n#. note\n#: prog.c:5\n#| msgid \"f\"\nmsgid \"f\"\nmsgstr \"x\"\n",
+         {kHeaderShown, "6: id[a] str[x]", "11: id[b] str[x]", "16: id[c] str[x]",
+          "21: id[d] str[x]", "26: id[e] str[x] fuzzy", "33: id[f] str[x] fuzzy"}},
         {"CR LF line ends",
          "msgid \"\"\r\nmsgstr \"Content-Type: text/plain; charset=UTF-8\\n\"\r\n\r\n"
          "#, fuzzy\r\nmsgctxt \"0\"\r\nmsgid \"a\"\r\nmsgstr \"\"\r\n\"b\"\r\n",
