@@ -2,7 +2,6 @@
 
 #ifdef _WIN32
 #include <windows.h>
-#include <winternl.h>
 #endif
 
 #include <fstream>
@@ -92,87 +91,19 @@ void writeFile(const std::filesystem::path& path, const std::string& bytes) {
     if (!out) throw std::runtime_error("cannot write " + path.string());
 }
 
-#ifdef _WIN32
-namespace {
-
-// NtQuerySystemInformation's SystemExtendedHandleInformation (64): every handle of every
-// process. GetProcessHandleCount would be simpler, but Wine always answers 0 there.
-constexpr int kSystemExtendedHandleInformation = 64;
-struct HandleEntry {
-    PVOID object;
-    ULONG_PTR processId;
-    ULONG_PTR handleValue;
-    ULONG grantedAccess;
-    USHORT creatorBackTraceIndex;
-    USHORT objectTypeIndex;
-    ULONG handleAttributes;
-    ULONG reserved;
-};
-struct HandleTable {
-    ULONG_PTR count;
-    ULONG_PTR reserved;
-    HandleEntry handles[1];
-};
-
-}  // namespace
-#endif
-
-#ifdef _WIN32
-namespace {
-
-std::vector<HandleEntry> handlesOfThisProcess() {
-    std::vector<char> buffer(1 << 16);
-    for (;;) {
-        ULONG needed = 0;
-        const NTSTATUS status = ::NtQuerySystemInformation(
-            static_cast<SYSTEM_INFORMATION_CLASS>(kSystemExtendedHandleInformation), buffer.data(),
-            static_cast<ULONG>(buffer.size()), &needed);
-        if (status == static_cast<NTSTATUS>(0xC0000004L)) {  // STATUS_INFO_LENGTH_MISMATCH
-            buffer.resize(buffer.size() * 2);
-            continue;
-        }
-        if (status != 0) throw std::runtime_error("cannot list the process's handles");
-        break;
-    }
-    const auto* table = reinterpret_cast<const HandleTable*>(buffer.data());
-    const ULONG_PTR self = ::GetCurrentProcessId();
-    std::vector<HandleEntry> handles;
-    for (ULONG_PTR i = 0; i < table->count; ++i) {
-        if (table->handles[i].processId == self) handles.push_back(table->handles[i]);
-    }
-    return handles;
-}
-
-// The object type of files, learnt from a handle on this program's own executable.
-USHORT fileObjectType() {
-    static const USHORT type = [] {
-        wchar_t self[MAX_PATH];
-        ::GetModuleFileNameW(nullptr, self, MAX_PATH);
-        const HANDLE file = ::CreateFileW(self, GENERIC_READ, FILE_SHARE_READ, nullptr,
-                                          OPEN_EXISTING, 0, nullptr);
-        USHORT found = 0;
-        for (const HandleEntry& handle : handlesOfThisProcess()) {
-            if (handle.handleValue == reinterpret_cast<ULONG_PTR>(file)) {
-                found = handle.objectTypeIndex;
-            }
-        }
-        ::CloseHandle(file);
-        if (found == 0) throw std::runtime_error("cannot tell the object type of files");
-        return found;
-    }();
-    return type;
-}
-
-}  // namespace
-#endif
-
 int openDescriptorCount() {
 #ifdef _WIN32
-    // Only files count: the runtime opens other handles (events, keys) when it first needs them.
-    const USHORT fileType = fileObjectType();
+    // Only disk files count: the runtime opens other handles (events, keys, the console) when
+    // it first needs them. Handles are probed one by one in this process: listing every
+    // process's handles through NtQuerySystemInformation crashed Wine's server while other
+    // programs started and ended beside the test.
     int count = 0;
-    for (const HandleEntry& handle : handlesOfThisProcess()) {
-        count += handle.objectTypeIndex == fileType;
+    for (std::uintptr_t value = 4; value < 4096; value += 4) {
+        const auto handle = reinterpret_cast<HANDLE>(value);
+        DWORD flags = 0;
+        if (::GetHandleInformation(handle, &flags) && ::GetFileType(handle) == FILE_TYPE_DISK) {
+            ++count;
+        }
     }
     return count;
 #else
