@@ -2,6 +2,9 @@
 
 #include <filesystem>
 #include <map>
+#include <utility>
+
+#include "ReplacingOutput.h"
 
 namespace zarn {
 
@@ -25,6 +28,31 @@ std::string sharedOutput(const std::vector<PlannedOutput>& outputs) {
             return at->second->container + " and " + planned.container +
                    " would both be written to " + planned.output;
         }
+    }
+    return {};
+}
+
+std::string outputOverAnotherContainer(const std::vector<PlannedOutput>& outputs) {
+    if (outputs.size() < 2) return {};
+    using Identity = std::pair<std::uint64_t, std::uint64_t>;  // device, inode
+    const auto identityOf = [](const std::string& path) -> std::optional<Identity> {
+        const auto identity = identityOfPath(path);
+        if (!identity) return std::nullopt;
+        return Identity{identity->device, identity->inode};
+    };
+    std::map<Identity, const PlannedOutput*> containers;
+    for (const PlannedOutput& planned : outputs) {
+        if (const auto identity = identityOf(planned.container))
+            containers.emplace(*identity, &planned);
+    }
+    for (const PlannedOutput& planned : outputs) {
+        const auto identity = identityOf(planned.output);
+        if (!identity) continue;
+        const auto found = containers.find(*identity);
+        if (found == containers.end() || found->second->container == planned.container) continue;
+        if (identityOf(planned.container) == identity) continue;  // its own, refused later
+        return planned.output + ", written from " + planned.container + ", is the container " +
+               found->second->container;
     }
     return {};
 }

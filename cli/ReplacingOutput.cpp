@@ -97,13 +97,18 @@ void WriteNamingFile::write(const void* data, std::size_t count) {
     }
 }
 
-void CommandInputs::refuseAsOutput(const std::string& target) const {
+std::optional<FileIdentity> identityOfPath(const std::string& path) {
     struct stat info {};
-    if (::stat(target.c_str(), &info) != 0) return;
-    const FileIdentity existing{static_cast<std::uint64_t>(info.st_dev),
-                                static_cast<std::uint64_t>(info.st_ino)};
+    if (::stat(path.c_str(), &info) != 0) return std::nullopt;
+    return FileIdentity{static_cast<std::uint64_t>(info.st_dev),
+                        static_cast<std::uint64_t>(info.st_ino)};
+}
+
+void CommandInputs::refuseAsOutput(const std::string& target) const {
+    const std::optional<FileIdentity> existing = identityOfPath(target);
+    if (!existing) return;
     for (const Input& input : files_) {
-        if (input.identity == existing) {
+        if (input.identity == *existing) {
             throw ResError("Cannot create file \"" + target + "\". It is the input file \"" +
                            input.path + "\"");
         }

@@ -2,6 +2,7 @@
 
 #include <initializer_list>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -9,6 +10,9 @@
 #include "ResError.h"
 
 namespace zarn {
+
+// The identity of the file at path, through symbolic links; none when there is no file.
+std::optional<FileIdentity> identityOfPath(const std::string& path);
 
 // The files a command reads, known by identity (device and inode) as they were opened, so that
 // no output of the command is ever one of them, under whatever name, link or hard link.

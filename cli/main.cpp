@@ -358,6 +358,11 @@ std::vector<Job> plan(const Arguments& args, const CodePage& codePage) {
     }
     const std::string shared = sharedOutput(outputs);
     if (!shared.empty()) throw UsageError(shared + "; give them separate runs or folders");
+    // Nor may one container's output replace another container of the same run.
+    if (args.command != "extract") {
+        const std::string over = outputOverAnotherContainer(outputs);
+        if (!over.empty()) throw UsageError(over + "; give them separate runs or folders");
+    }
     return jobs;
 }
 

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "FileSystem.h"
@@ -10,6 +11,19 @@
 #include "ResFormat.h"
 
 namespace zarn {
+
+// The platform's path separator, and every character that separates folders in a path
+// (Windows takes '/' as well as '\\').
+#ifdef _WIN32
+inline constexpr char kPathSeparator = '\\';
+inline constexpr const char* kPathSeparators = "\\/";
+#else
+inline constexpr char kPathSeparator = '/';
+inline constexpr const char* kPathSeparators = "/";
+#endif
+constexpr bool isPathSeparator(char c) {
+    return std::string_view(kPathSeparators).find(c) != std::string_view::npos;
+}
 
 // Where the program keeps its files: the folder of the executable, the export folder "dat"
 // inside it (both ending in a path separator) and the palette appended to exported images.

@@ -56,10 +56,10 @@ public:
 class FileSystem {
 public:
     virtual ~FileSystem() = default;
-    // Throws cannotOpenFile(path, errno) on failure.
+    // Throws cannotOpenFile(path, system error) on failure.
     virtual std::unique_ptr<InputFile> openRead(const std::string& path) = 0;
-    // Creates the file or replaces an existing one. Throws cannotCreateFile(path, errno) on
-    // failure. heldSource, if given, is the container the window holds open: creating over it
+    // Creates the file or replaces an existing one. Throws cannotCreateFile(path, system error)
+    // on failure. heldSource, if given, is the container the window holds open: creating over it
     // is refused with the reason for a busy file, before anything of it is changed.
     // An existing file is replaced only when it is this name's alone: a symbolic link of that
     // name, or a file with other hard links, is replaced by a new file, so what the link points
@@ -77,7 +77,12 @@ public:
     virtual bool isFile(const std::string& path) = 0;
 };
 
-// The real file system (POSIX calls, advisory locks for the sharing rules).
+// The real file system: POSIX calls with advisory locks for the sharing rules
+// (PosixFileSystem.cpp), or the Win32 API with its share modes (Win32FileSystem.cpp).
 FileSystem& systemFileSystem();
+
+// The folder of the running executable, ending in the path separator ('/', or '\\' on
+// Windows), in UTF-8; empty when the system cannot tell.
+std::string runningProgramFolder();
 
 }  // namespace zarn

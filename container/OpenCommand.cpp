@@ -1,5 +1,9 @@
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <sys/mman.h>
 #include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <charconv>
@@ -40,6 +44,23 @@ const unsigned char* bytesAt(std::string_view container, std::size_t offset) {
     return reinterpret_cast<const unsigned char*>(container.data()) + offset;
 }
 
+#ifdef _WIN32
+std::uintptr_t pageSize() {
+    SYSTEM_INFO info{};
+    ::GetSystemInfo(&info);
+    return info.dwPageSize;
+}
+
+// The pages' contents are no longer wanted: the system may drop them instead of keeping them.
+void forgetPages(void* start, std::size_t length) {
+    ::VirtualAlloc(start, length, MEM_RESET, PAGE_READWRITE);
+}
+#else
+std::uintptr_t pageSize() { return static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE)); }
+
+void forgetPages(void* start, std::size_t length) { ::madvise(start, length, MADV_DONTNEED); }
+#endif
+
 // The copy's memory is handed back in steps of at least this size.
 constexpr std::uintptr_t kReleaseStep = std::uintptr_t{1} << 20;
 
@@ -47,23 +68,25 @@ constexpr std::uintptr_t kReleaseStep = std::uintptr_t{1} << 20;
 // last call stopped). Their bytes must not be read again; the string itself stays valid and is
 // freed as usual.
 void releasePagesBelow(std::string& copy, std::int64_t end, std::uintptr_t& released) {
-    static const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
+    static const std::uintptr_t page = pageSize();
     const auto start = reinterpret_cast<std::uintptr_t>(copy.data());
     const std::uintptr_t from = std::max(released, (start + page - 1) & ~(page - 1));
     const auto below = static_cast<std::uintptr_t>(
         std::clamp<std::int64_t>(end, 0, static_cast<std::int64_t>(copy.size())));
     const std::uintptr_t to = (start + below) & ~(page - 1);
     if (to < from + kReleaseStep) return;
-    ::madvise(reinterpret_cast<void*>(from), to - from, MADV_DONTNEED);
+    forgetPages(reinterpret_cast<void*>(from), to - from);
     released = to;
 }
 
 }  // namespace
 
 ProgramFolders ProgramFolders::at(std::string programFolder) {
-    if (programFolder.empty() || programFolder.back() != '/') programFolder += '/';
+    if (programFolder.empty() || !isPathSeparator(programFolder.back())) {
+        programFolder += kPathSeparator;
+    }
     ProgramFolders folders;
-    folders.exportFolder = programFolder + "dat/";
+    folders.exportFolder = programFolder + "dat" + kPathSeparator;
     folders.paletteFile = programFolder + "palette.bin";
     folders.program = std::move(programFolder);
     return folders;

@@ -23,10 +23,14 @@ inline constexpr const char* kStreamReadError = "Stream read error";
 inline constexpr const char* kStreamWriteError = "Stream write error";
 inline constexpr const char* kOutOfMemory = "Out of memory";
 
-// "Cannot open file "PATH". REASON" / "Cannot create file "PATH". REASON", REASON being the
-// system's text for errnoValue without trailing full stops and blanks.
-ResError cannotOpenFile(const std::string& path, int errnoValue);
-ResError cannotCreateFile(const std::string& path, int errnoValue);
+// The system's text for an error code: errno's on POSIX, GetLastError's on Windows (its
+// message in UTF-8), without the trailing full stops, blanks and line ends systems add.
+std::string systemReasonText(int systemError);
+
+// "Cannot open file "PATH". REASON" / "Cannot create file "PATH". REASON", REASON being
+// systemReasonText(systemError).
+ResError cannotOpenFile(const std::string& path, int systemError);
+ResError cannotCreateFile(const std::string& path, int systemError);
 
 // A Save found that the container at path no longer holds what its rows were listed from.
 ResError sourceChanged(const std::string& path);

@@ -18,7 +18,7 @@ constexpr std::int64_t kCheckBlock = 1 << 16;
 
 // The output file name: the source's file name without its folder, in the export folder.
 std::string outputPathFor(const std::string& sourceName, const ProgramFolders& folders) {
-    const auto slash = sourceName.find_last_of('/');
+    const auto slash = sourceName.find_last_of(kPathSeparators);
     return folders.exportFolder +
            (slash == std::string::npos ? sourceName : sourceName.substr(slash + 1));
 }
@@ -70,8 +70,8 @@ void checkSourceUnchanged(InputFile& source, const ItemTable& table) {
     std::string block;
     std::int64_t position = 0;
     while (position < listed.size) {
-        block.resize(static_cast<std::size_t>(
-            std::min<std::int64_t>(listed.size - position, kCheckBlock)));
+        block.resize(
+            static_cast<std::size_t>(std::min<std::int64_t>(listed.size - position, kCheckBlock)));
         const std::size_t got = source.readAt(position, block.data(), block.size());
         now.add(std::string_view(block.data(), got));
         position += static_cast<std::int64_t>(got);

@@ -29,8 +29,7 @@ std::vector<std::uint8_t> readPaletteFile(const std::string& path, FileSystem& f
     try {
         const auto file = fs.openRead(path);
         const std::int64_t size = file->size();
-        requireHeaderInItem(static_cast<std::size_t>(size));
-    if (size > kMaxImageItemBytes)
+        if (size > kMaxImageItemBytes)
             throw ImageError("the palette file \"" + path + "\" is larger than " +
                              std::to_string(kMaxImageItemBytes) + " bytes");
         return readExactly(*file, 0, size, "cannot read the palette file \"" + path + "\"");

@@ -50,6 +50,11 @@ public:
         note();
         return zarn::systemFileSystem().create(path, heldSource);
     }
+    std::unique_ptr<zarn::ReplacingFile> createReplacing(
+        const std::string& path, const zarn::InputFile* heldSource) override {
+        note();
+        return zarn::systemFileSystem().createReplacing(path, heldSource);
+    }
     bool isFile(const std::string& path) override {
         note();
         return zarn::systemFileSystem().isFile(path);

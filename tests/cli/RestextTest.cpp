@@ -481,6 +481,29 @@ TEST_F(RestextFiles, SharedOutputNamesAreRefusedBeforeAnythingIsWritten) {
     }
 }
 
+// With several containers, one's output may not be another container of the same run (here
+// through a symbolic link): it would be replaced before it is read, and the second container
+// read from the first one's output.
+TEST_F(RestextFiles, AnOutputThatIsAnotherContainerIsRefusedBeforeAnythingIsWritten) {
+    for (const char* sub : {"a", "b", "out", "po"})
+        std::filesystem::create_directory(dir.path() / sub);
+    writeFile(dir / "a/gametext.res", containerOf({"a"}));
+    writeFile(dir / "out/gametext.res", containerOf({"kept"}));
+    std::filesystem::create_symlink(dir / "out/gametext.res", dir / "b/othertext.res");
+    writeFile(dir / "po/gametext.po", "");
+    writeFile(dir / "po/othertext.po", "");
+    const auto run = restext("import -t " + (dir / "po") + " -d " + (dir / "out") + " " +
+                             (dir / "a/gametext.res") + " " + (dir / "b/othertext.res"));
+    EXPECT_EQ(run.status, 2);
+    EXPECT_NE(run.errors.find((dir / "out") + "/gametext.res, written from " +
+                              (dir / "a/gametext.res") + ", is the container " +
+                              (dir / "b/othertext.res")),
+              std::string::npos)
+        << run.errors;
+    EXPECT_EQ(readFile(dir / "out/gametext.res"), containerOf({"kept"}));
+    EXPECT_EQ(filesIn(dir.path() / "out"), std::set<std::string>{"gametext.res"});
+}
+
 // As the window's Save does: an output that the user may not write stays (run as an ordinary
 // user, since root may write any file).
 TEST_F(RestextFiles, ReadOnlyOutputsAreRefused) {

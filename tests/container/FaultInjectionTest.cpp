@@ -15,6 +15,7 @@
 #include "FaultyFileSystem.h"
 #include "Fixtures.h"
 #include "ResError.h"
+#include "SystemErrors.h"
 
 namespace zarn::test {
 namespace {
@@ -29,10 +30,10 @@ struct Fault {
 };
 
 const Fault kFaults[] = {
-    {"open: no space left", Op::Open, ENOSPC, false},
-    {"open: input/output error", Op::Open, EIO, false},
-    {"create: no space left", Op::Create, ENOSPC, false},
-    {"create: input/output error", Op::Create, EIO, false},
+    {"open: no space left", Op::Open, kDiskFull, false},
+    {"open: input/output error", Op::Open, kIoError, false},
+    {"create: no space left", Op::Create, kDiskFull, false},
+    {"create: input/output error", Op::Create, kIoError, false},
     {"short read", Op::Read, 0, false},
     {"read: input/output error", Op::Read, 0, true},
     {"write: disk full", Op::Write, 0, false},
@@ -269,8 +270,7 @@ TEST_F(FaultInjection, Save) {
                 }
 
                 // The new layout is in the table once the header fields are copied.
-                const bool relaidOut =
-                    (fault.op == Op::Write && n > 3) || fault.op == Op::Commit;
+                const bool relaidOut = (fault.op == Op::Write && n > 3) || fault.op == Op::Commit;
                 if (relaidOut) {
                     EXPECT_TRUE(table.textsTerminated);
                     EXPECT_EQ(textsOf(table)[0], std::string("Hi\0", 3));

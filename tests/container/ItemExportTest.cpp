@@ -5,6 +5,7 @@
 #include "FaultyFileSystem.h"
 #include "Fixtures.h"
 #include "ResError.h"
+#include "SystemErrors.h"
 
 namespace zarn::test {
 namespace {
@@ -147,25 +148,28 @@ TEST_F(ItemExport, FileFailuresGiveTheSystemsMessage) {
     std::filesystem::remove(program.root() / "dat");
     const std::string target = program.exportPath("0000.txt").string();
     EXPECT_EQ(exportOne("abc", 0, 0, 2, ContainerKind::Text),
-              "Cannot create file \"" + target + "\". No such file or directory");
+              "Cannot create file \"" + target + "\". " + reasonOf(kNoSuchFolder));
     std::filesystem::create_directory(program.root() / "dat");
 
     // A folder in the way of the export file.
     std::filesystem::create_directory(program.exportPath("0000.txt"));
     EXPECT_EQ(exportOne("abc", 0, 0, 2, ContainerKind::Text),
-              "Cannot create file \"" + target + "\". Is a directory");
+              "Cannot create file \"" + target + "\". " + reasonOf(kIsAFolder));
 
     // No palette: the picture keeps its bytes.
     std::filesystem::remove(program.root() / "palette.bin");
     const std::string palette = (program.root() / "palette.bin").string();
     EXPECT_EQ(exportOne("abcdef", 1, 1, 4, ContainerKind::Image),
-              "Cannot open file \"" + palette + "\". No such file or directory");
+              "Cannot open file \"" + palette + "\". " + reasonOf(kNoSuchFile));
     EXPECT_EQ(readFile(program.exportPath("0001.pcx")), "bcde");
 }
 
 // A symbolic link in the export folder is replaced by the export file, as any file of its name
 // is; what it points to (elsewhere, the container itself, or nothing) is never written.
 TEST_F(ItemExport, SymbolicLinksAreReplacedNeverWrittenThrough) {
+#ifdef _WIN32
+    GTEST_SKIP() << "MinGW's std::filesystem cannot make symbolic links";
+#endif
     const std::string outside = program.put("outside.txt", "not yours");
     const std::string container = program.put("source.res", "abcdef");
     const struct {
@@ -237,12 +241,12 @@ TEST_F(ItemExport, InjectedFaultsCloseEveryFile) {
         {"short read of the item", FaultyFileSystem::Op::Read, 1, false, "Stream read error", ""},
         {"read error in the palette", FaultyFileSystem::Op::Read, 2, true, "Stream read error", item},
         {"palette cannot be opened", FaultyFileSystem::Op::Open, 2, false,
-         "Cannot open file \"" + (program.root() / "palette.bin").string() + "\". Permission denied", item},
+         "Cannot open file \"" + (program.root() / "palette.bin").string() + "\". " + reasonOf(kPermissionDenied), item},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         FaultyFileSystem fs;
-        fs.failNth(c.op, c.nth, EACCES, c.ioError);
+        fs.failNth(c.op, c.nth, kPermissionDenied, c.ioError);
         const int descriptors = openDescriptorCount();
         EXPECT_EQ(exportOne(item, 2, 0, 10, ContainerKind::Image, fs), c.message);
         EXPECT_EQ(openDescriptorCount(), descriptors);

@@ -5,6 +5,7 @@
 #include "FaultyFileSystem.h"
 #include "Fixtures.h"
 #include "ResError.h"
+#include "SystemErrors.h"
 
 namespace zarn::test {
 namespace {
@@ -64,6 +65,7 @@ TEST_F(OpenCommand, TextsAreTheItemBytesLessTheLastByte) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
+        source.reset();  // Windows refuses to rewrite a file that an open handle holds
         const auto path = program.put("text.res",
                                       containerBytes(1, 14, {0, static_cast<std::int32_t>(c.item.size())}, c.item));
         ASSERT_EQ(open(path), "");
@@ -92,6 +94,7 @@ TEST_F(OpenCommand, ItemCountEdgeCases) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
+        source.reset();  // Windows refuses to rewrite a file that an open handle holds
         ASSERT_EQ(open(program.put("sometext.res", c.bytes)), "");
         EXPECT_EQ(table.rowCount(), 1 + static_cast<int>(c.rows.size()));
         EXPECT_EQ(numbersOf(table), c.rows);
@@ -190,13 +193,13 @@ TEST_F(OpenCommand, AFileThatCannotBeOpenedKeepsTheHeldSource) {
     table.headerLabelled = false;
 
     const std::string missing = (program.root() / "nothere.res").string();
-    EXPECT_EQ(open(missing), "Cannot open file \"" + missing + "\". No such file or directory");
+    EXPECT_EQ(open(missing), "Cannot open file \"" + missing + "\". " + reasonOf(kNoSuchFile));
     EXPECT_EQ(source.get(), held);
     EXPECT_TRUE(table.headerLabelled);  // set before the file is opened
     EXPECT_EQ(textsOf(table), std::vector<std::string>{"x"});
 
     const std::string folder = (program.root() / "dat").string();
-    EXPECT_EQ(open(folder), "Cannot open file \"" + folder + "\". Is a directory");
+    EXPECT_EQ(open(folder), "Cannot open file \"" + folder + "\". " + reasonOf(kIsAFolder));
     EXPECT_EQ(source.get(), held);
 }
 
@@ -217,7 +220,7 @@ TEST_F(OpenCommand, AnExportNeverOverwritesTheChosenContainer) {
     const std::string original = containerBytes(2, 14, {0, 100}, picture);
     const std::string path = program.put("dat/0000.pcx", original);
     const int descriptors = openDescriptorCount();
-    EXPECT_EQ(open(path), "Cannot create file \"" + path + "\". Device or resource busy");
+    EXPECT_EQ(open(path), "Cannot create file \"" + path + "\". " + reasonOf(kBusy));
     EXPECT_EQ(readFile(path), original);
     EXPECT_EQ(openDescriptorCount(), descriptors + 1);  // the held source
 }
@@ -259,8 +262,8 @@ TEST_F(OpenCommand, ExportFailuresEndTheCommandAtTheirRow) {
     };
     const std::string exportPath = program.exportPath("0001.txt").string();
     const Case cases[] = {
-        {"create fails", FaultyFileSystem::Op::Create, 2, EACCES,
-         "Cannot create file \"" + exportPath + "\". Permission denied", {"a", "", ""}},
+        {"create fails", FaultyFileSystem::Op::Create, 2, kPermissionDenied,
+         "Cannot create file \"" + exportPath + "\". " + reasonOf(kPermissionDenied), {"a", "", ""}},
         {"disk full", FaultyFileSystem::Op::Write, 3, 0, "Stream write error", {"a", "b", ""}},
         {"short read", FaultyFileSystem::Op::Read, 3, 0, "Stream read error", {"a", "", ""}},
     };

@@ -6,6 +6,7 @@
 #include "FaultyFileSystem.h"
 #include "Fixtures.h"
 #include "ResError.h"
+#include "SystemErrors.h"
 
 namespace zarn::test {
 namespace {
@@ -41,6 +42,7 @@ TEST_F(SaveCommand, UnchangedContainersComeBackByteForByte) {
     for (const auto& texts : containers) {
         const std::string original = textContainer(texts, 0xBEEF);
         // Bytes after the last item are not carried over; one zero byte ends the file.
+        source.reset();  // Windows refuses to rewrite a file that an open handle holds
         const std::string path = open(program.put("in/gametext.res", original + "trailing"));
         const std::string output = save(path);
         EXPECT_EQ(output, program.exportPath("gametext.res").string());
@@ -127,21 +129,27 @@ TEST_F(SaveCommand, TheHeldSourceIsNeverTheOutput) {
     const std::string original = textContainer({"keep me"});
     const std::string path = open(program.put("dat/gametext.res", original));
     const InputFile* held = source.get();
-    EXPECT_EQ(save(path), "!Cannot create file \"" + path + "\". Device or resource busy");
+    EXPECT_EQ(save(path), "!Cannot create file \"" + path + "\". " + reasonOf(kBusy));
     EXPECT_EQ(readFile(path), original);
     EXPECT_EQ(source.get(), held);
     EXPECT_EQ(textsOf(table), std::vector<std::string>{"keep me"});
 
     // The same file under another name is refused too.
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows refuses to rename a file that an open handle holds";
+#endif
     const std::string link = (program.root() / "linktext.res").string();
     std::filesystem::create_hard_link(path, link);
     std::filesystem::rename(path, program.exportPath("linktext.res"));
     EXPECT_EQ(save(link), "!Cannot create file \"" + program.exportPath("linktext.res").string() +
-                              "\". Device or resource busy");
+                              "\". " + reasonOf(kBusy));
     EXPECT_EQ(readFile(link), original);
 }
 
 TEST_F(SaveCommand, ASymbolicLinkAsOutputIsReplacedNotWrittenThrough) {
+#ifdef _WIN32
+    GTEST_SKIP() << "MinGW's std::filesystem cannot make symbolic links";
+#endif
     const std::string original = textContainer({"keep me"});
     const std::string path = open(program.put("gametext.res", original));
     // The output name links to the held container, then to a file elsewhere.
@@ -186,6 +194,10 @@ TEST_F(SaveCommand, AHardLinkedOutputIsReplacedNotWrittenThrough) {
 // written, naming the file. Other changes (the items, bytes after them) do not matter: the
 // texts come from the Open.
 TEST_F(SaveCommand, ASourceRewrittenSinceTheOpenIsRefused) {
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows refuses to rewrite a file that an open handle holds: the held "
+                    "source cannot change while it is held";
+#endif
     const std::vector<std::string> texts = {"Hello", "World"};
     const std::string original = textContainer(texts);
     const std::string refused = "has changed since it was opened";
@@ -237,14 +249,14 @@ TEST_F(SaveCommand, FailuresBeforeTheRelayoutLeaveTheTableAsItWas) {
 
     // The export folder is gone.
     std::filesystem::rename(program.root() / "dat", program.root() / "moved");
-    EXPECT_EQ(save(path), "!Cannot create file \"" + output + "\". No such file or directory");
+    EXPECT_EQ(save(path), "!Cannot create file \"" + output + "\". " + reasonOf(kNoSuchFolder));
     std::filesystem::rename(program.root() / "moved", program.root() / "dat");
 
     // The source cannot be opened again: no output appears.
     InputFile* held = source.get();
     FaultyFileSystem cannotOpen;
-    cannotOpen.failNth(FaultyFileSystem::Op::Open, 1, EACCES);
-    EXPECT_EQ(save(path, cannotOpen), "!Cannot open file \"" + path + "\". Permission denied");
+    cannotOpen.failNth(FaultyFileSystem::Op::Open, 1, kPermissionDenied);
+    EXPECT_EQ(save(path, cannotOpen), "!Cannot open file \"" + path + "\". " + reasonOf(kPermissionDenied));
     EXPECT_FALSE(std::filesystem::exists(output));
     EXPECT_EQ(source.get(), held);
 

@@ -34,10 +34,23 @@ std::string run(const std::string& command) {
     return out;
 }
 
+#ifdef ZARN_CONVERT
+constexpr bool kHaveImageMagick = true;
 // ImageMagick's pixels of a .pcx file, as RGB bytes.
 std::string magickPixels(const std::filesystem::path& pcx) {
     return run(std::string(ZARN_CONVERT) + " '" + pcx.string() + "' -depth 8 rgb:-");
 }
+#else
+constexpr bool kHaveImageMagick = false;
+// ImageMagick is a Linux program: the Windows edition's tests, under Wine, cannot start it. The
+// decoder is the same code in both editions, and the Linux build compares it.
+#define SKIP_WITHOUT_IMAGEMAGICK() \
+    GTEST_SKIP() << "ImageMagick, the reference decoder, runs in the Linux build only"
+std::string magickPixels(const std::filesystem::path&) { return {}; }
+#endif
+#ifndef SKIP_WITHOUT_IMAGEMAGICK
+#define SKIP_WITHOUT_IMAGEMAGICK() static_cast<void>(0)
+#endif
 
 std::string ourPixels(const std::string& pcxFile) {
     const RgbImage image = decodePcx(bytesOf(pcxFile));
@@ -52,6 +65,7 @@ protected:
     // decoders.
     void expectSameAsMagick(const std::string& item, const std::string& palette,
                             const std::string& name) {
+        if (!kHaveImageMagick) return;
         const std::string file = item + palette;
         const std::string path = folder.put(name + ".pcx", file);
         EXPECT_EQ(ourPixels(file), magickPixels(path)) << name;
@@ -59,6 +73,7 @@ protected:
 };
 
 TEST_F(PcxDecodeTest, SampleImagesDecodeAsImageMagickDecodesTheirExports) {
+    SKIP_WITHOUT_IMAGEMAGICK();
     const auto res = folder.root() / "gamepic.res";
     const auto palette = folder.root() / "palette.bin";
     run(std::string(ZARN_RESGEN) + " pic '" + res.string() + "'");
@@ -94,6 +109,7 @@ struct Generated {
 };
 
 TEST_F(PcxDecodeTest, GeneratedImagesDecodeAsImageMagickDecodesThem) {
+    SKIP_WITHOUT_IMAGEMAGICK();
     const Generated cases[] = {
         {"odd-width-1", 1, 5, PcxPacking::RowByRow, 0},
         {"odd-width-17", 17, 9, PcxPacking::RowByRow, 0},

@@ -1,9 +1,13 @@
 #include "Fixtures.h"
 
-#include <unistd.h>
+#ifdef _WIN32
+#include <windows.h>
+#include <winternl.h>
+#endif
 
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <stdexcept>
 
 #include "ResFormat.h"
@@ -49,10 +53,14 @@ ProgramFolders memoryProgram(MemoryFileSystem& fs) {
 }
 
 ProgramFolder::ProgramFolder() {
-    std::string pattern =
-        (std::filesystem::temp_directory_path() / "zarn-test-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-    root_ = pattern;
+    // A folder of a random name that did not exist before (tests run in parallel).
+    std::random_device random;
+    const auto temp = std::filesystem::temp_directory_path();
+    for (int attempt = 0; root_.empty(); ++attempt) {
+        if (attempt == 100) throw std::runtime_error("cannot make a temporary folder");
+        const auto candidate = temp / ("zarn-test-" + std::to_string(random()));
+        if (std::filesystem::create_directory(candidate)) root_ = candidate;
+    }
     std::filesystem::create_directory(root_ / "dat");
     palette_ = pcxPalette();
     writeFile(root_ / "palette.bin", palette_);
@@ -69,7 +77,7 @@ std::string ProgramFolder::put(const std::string& relativePath, const std::strin
     const auto path = root_ / relativePath;
     std::filesystem::create_directories(path.parent_path());
     writeFile(path, bytes);
-    return path.string();
+    return path.lexically_normal().make_preferred().string();
 }
 
 std::string readFile(const std::filesystem::path& path) {
@@ -84,12 +92,96 @@ void writeFile(const std::filesystem::path& path, const std::string& bytes) {
     if (!out) throw std::runtime_error("cannot write " + path.string());
 }
 
+#ifdef _WIN32
+namespace {
+
+// NtQuerySystemInformation's SystemExtendedHandleInformation (64): every handle of every
+// process. GetProcessHandleCount would be simpler, but Wine always answers 0 there.
+constexpr int kSystemExtendedHandleInformation = 64;
+struct HandleEntry {
+    PVOID object;
+    ULONG_PTR processId;
+    ULONG_PTR handleValue;
+    ULONG grantedAccess;
+    USHORT creatorBackTraceIndex;
+    USHORT objectTypeIndex;
+    ULONG handleAttributes;
+    ULONG reserved;
+};
+struct HandleTable {
+    ULONG_PTR count;
+    ULONG_PTR reserved;
+    HandleEntry handles[1];
+};
+
+}  // namespace
+#endif
+
+#ifdef _WIN32
+namespace {
+
+std::vector<HandleEntry> handlesOfThisProcess() {
+    std::vector<char> buffer(1 << 16);
+    for (;;) {
+        ULONG needed = 0;
+        const NTSTATUS status = ::NtQuerySystemInformation(
+            static_cast<SYSTEM_INFORMATION_CLASS>(kSystemExtendedHandleInformation), buffer.data(),
+            static_cast<ULONG>(buffer.size()), &needed);
+        if (status == static_cast<NTSTATUS>(0xC0000004L)) {  // STATUS_INFO_LENGTH_MISMATCH
+            buffer.resize(buffer.size() * 2);
+            continue;
+        }
+        if (status != 0) throw std::runtime_error("cannot list the process's handles");
+        break;
+    }
+    const auto* table = reinterpret_cast<const HandleTable*>(buffer.data());
+    const ULONG_PTR self = ::GetCurrentProcessId();
+    std::vector<HandleEntry> handles;
+    for (ULONG_PTR i = 0; i < table->count; ++i) {
+        if (table->handles[i].processId == self) handles.push_back(table->handles[i]);
+    }
+    return handles;
+}
+
+// The object type of files, learnt from a handle on this program's own executable.
+USHORT fileObjectType() {
+    static const USHORT type = [] {
+        wchar_t self[MAX_PATH];
+        ::GetModuleFileNameW(nullptr, self, MAX_PATH);
+        const HANDLE file = ::CreateFileW(self, GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                          OPEN_EXISTING, 0, nullptr);
+        USHORT found = 0;
+        for (const HandleEntry& handle : handlesOfThisProcess()) {
+            if (handle.handleValue == reinterpret_cast<ULONG_PTR>(file)) {
+                found = handle.objectTypeIndex;
+            }
+        }
+        ::CloseHandle(file);
+        if (found == 0) throw std::runtime_error("cannot tell the object type of files");
+        return found;
+    }();
+    return type;
+}
+
+}  // namespace
+#endif
+
 int openDescriptorCount() {
+#ifdef _WIN32
+    // Only files count: the runtime opens other handles (events, keys) when it first needs them.
+    const USHORT fileType = fileObjectType();
+    int count = 0;
+    for (const HandleEntry& handle : handlesOfThisProcess()) {
+        count += handle.objectTypeIndex == fileType;
+    }
+    return count;
+#else
     int count = 0;
     for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
         ++count;
     }
     return count;
+#endif
 }
 
 std::vector<RowNumbers> numbersOf(const ItemTable& table) {

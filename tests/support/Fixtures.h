@@ -38,7 +38,7 @@ public:
     ProgramFolders folders() const { return ProgramFolders::at(root_.string()); }
     const std::string& palette() const { return palette_; }
 
-    // Writes a file below the root and returns its full path.
+    // Writes a file below the root and returns its full path (with the platform separators).
     std::string put(const std::string& relativePath, const std::string& bytes) const;
 
 private:
@@ -49,7 +49,7 @@ private:
 std::string readFile(const std::filesystem::path& path);
 void writeFile(const std::filesystem::path& path, const std::string& bytes);
 
-// Number of file descriptors this process has open.
+// Number of file descriptors (on Windows: handles) this process has open.
 int openDescriptorCount();
 
 // Shorthand for a row's number cells, for comparisons in tests.

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "ResError.h"
+#include "SystemErrors.h"
 
 namespace zarn::test {
 
@@ -145,23 +146,23 @@ std::set<std::string> MemoryFileSystem::filePaths() const {
 }
 
 std::unique_ptr<InputFile> MemoryFileSystem::openRead(const std::string& path) {
-    if (folders_.count(withoutTrailingSlash(path)) != 0) throw cannotOpenFile(path, EISDIR);
+    if (folders_.count(withoutTrailingSlash(path)) != 0) throw cannotOpenFile(path, kIsAFolder);
     const auto found = files_.find(path);
-    if (found == files_.end()) throw cannotOpenFile(path, ENOENT);
-    if (found->second->writing) throw cannotOpenFile(path, EBUSY);
+    if (found == files_.end()) throw cannotOpenFile(path, kNoSuchFile);
+    if (found->second->writing) throw cannotOpenFile(path, kBusy);
     return std::make_unique<MemoryInput>(path, found->second, openFiles_);
 }
 
 void MemoryFileSystem::checkCreatable(const std::string& path,
                                       const InputFile* heldSource) const {
-    if (folders_.count(withoutTrailingSlash(path)) != 0) throw cannotCreateFile(path, EISDIR);
-    if (folders_.count(folderOf(path)) == 0) throw cannotCreateFile(path, ENOENT);
+    if (folders_.count(withoutTrailingSlash(path)) != 0) throw cannotCreateFile(path, kIsAFolder);
+    if (folders_.count(folderOf(path)) == 0) throw cannotCreateFile(path, kNoSuchFolder);
     const auto found = files_.find(path);
     if (found == files_.end()) return;
     const File& file = *found->second;
     const bool isHeld =
         heldSource != nullptr && heldSource->identity() == FileIdentity{kDevice, file.inode};
-    if (isHeld || file.readers > 0 || file.writing) throw cannotCreateFile(path, EBUSY);
+    if (isHeld || file.readers > 0 || file.writing) throw cannotCreateFile(path, kBusy);
 }
 
 std::unique_ptr<OutputFile> MemoryFileSystem::create(const std::string& path,

@@ -1,0 +1,81 @@
+# The Windows edition's build pieces (see the top-level CMakeLists.txt): Win32 settings, the
+# program folder, GoogleTest from Debian's sources and the version resource of every .exe.
+
+# The Win32 API as the programs use it: the W functions are called by name, with UTF-16 paths.
+add_compile_definitions(WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0601)
+
+# ctest keeps one Wine session for all the tests it runs (see cmake/wine-run).
+file(WRITE ${CMAKE_BINARY_DIR}/CTestCustom.cmake
+  "set(CTEST_CUSTOM_PRE_TEST \"${CMAKE_SOURCE_DIR}/cmake/wine-run --session-start ${CMAKE_BINARY_DIR}\")\n"
+  "set(CTEST_CUSTOM_POST_TEST \"${CMAKE_SOURCE_DIR}/cmake/wine-run --session-end ${CMAKE_BINARY_DIR}\")\n")
+
+# The ready program folder (build-windows/program/): the executables, an empty dat\, the
+# palette and the sample containers, as the ZIP and the installer hold it. resgen runs under
+# Wine here (CMAKE_CROSSCOMPILING_EMULATOR); it writes the same bytes as on Linux.
+function(zarn_windows_program_folder)
+  file(MAKE_DIRECTORY ${ZARN_PROGRAM_FOLDER}/dat ${ZARN_PROGRAM_FOLDER}/samples)
+  add_custom_command(
+    OUTPUT ${ZARN_PROGRAM_FOLDER}/samples/gametext.res ${ZARN_PROGRAM_FOLDER}/samples/gamepic.res
+    COMMAND resgen text ${ZARN_PROGRAM_FOLDER}/samples/gametext.res
+    COMMAND resgen pic ${ZARN_PROGRAM_FOLDER}/samples/gamepic.res
+    DEPENDS resgen
+    COMMENT "Writing the sample containers"
+    VERBATIM)
+  # A palette the user put there is kept (--keep).
+  add_custom_target(program_folder ALL
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${ZARN_PROGRAM_FOLDER}/dat
+    COMMAND resgen palette ${ZARN_PROGRAM_FOLDER}/palette.bin --keep
+    DEPENDS ${ZARN_PROGRAM_FOLDER}/samples/gametext.res ${ZARN_PROGRAM_FOLDER}/samples/gamepic.res
+    COMMENT "Staging the program folder"
+    VERBATIM)
+endfunction()
+
+# GoogleTest is not packaged for MinGW: it is built from Debian's sources (libgtest-dev puts
+# them in /usr/src/googletest), and find_package(GTest) in tests/ finds this build. Tests are
+# listed when ctest runs (PRE_TEST), so that the build never starts Wine to list them.
+function(zarn_windows_googletest)
+  include(FetchContent)
+  set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
+  set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+  set(FETCHCONTENT_SOURCE_DIR_GTEST /usr/src/googletest CACHE PATH
+      "GoogleTest's sources (Debian's libgtest-dev)")
+  FetchContent_Declare(GTest SOURCE_DIR /usr/src/googletest OVERRIDE_FIND_PACKAGE)
+  # GoogleTest's own code is not ours to keep warning-free.
+  set(saved_options ${COMPILE_OPTIONS})
+  set_property(DIRECTORY PROPERTY COMPILE_OPTIONS "")
+  FetchContent_MakeAvailable(GTest)
+  set_property(DIRECTORY PROPERTY COMPILE_OPTIONS ${saved_options})
+  set(CMAKE_GTEST_DISCOVER_TESTS_DISCOVERY_MODE PRE_TEST PARENT_SCOPE)
+endfunction()
+
+# Every .exe carries a version resource (FILEVERSION and PRODUCTVERSION from the project
+# version, strings in U.S. English, code page 1252), which restext --version reads back.
+function(zarn_add_version_resources)
+  set(dirs ${CMAKE_SOURCE_DIR})
+  set(executables "")
+  while(dirs)
+    list(POP_FRONT dirs dir)
+    get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+    foreach(target IN LISTS targets)
+      get_target_property(type ${target} TYPE)
+      if(type STREQUAL "EXECUTABLE")
+        list(APPEND executables ${target})
+      endif()
+    endforeach()
+    get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
+    list(APPEND dirs ${subdirs})
+  endwhile()
+
+  string(REPLACE "." "," ZARN_VERSION_COMMAS ${PROJECT_VERSION})
+  set(ZARN_VERSION ${PROJECT_VERSION})
+  foreach(target IN LISTS executables)
+    get_target_property(ZARN_FILE_DESCRIPTION ${target} ZARN_FILE_DESCRIPTION)
+    if(NOT ZARN_FILE_DESCRIPTION)
+      set(ZARN_FILE_DESCRIPTION "Zarn RES Text Editor: ${target}")
+    endif()
+    set(ZARN_EXE_NAME ${target})
+    set(rc ${CMAKE_BINARY_DIR}/version-resources/${target}.rc)
+    configure_file(${CMAKE_SOURCE_DIR}/cmake/version.rc.in ${rc} @ONLY)
+    target_sources(${target} PRIVATE ${rc})
+  endforeach()
+endfunction()

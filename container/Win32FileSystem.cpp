@@ -1,0 +1,316 @@
+// The real file system of the Windows edition. Paths are UTF-8 in the program and UTF-16 for
+// the Win32 API. The sharing rules are Windows' own share modes: the held source is opened
+// with FILE_SHARE_READ (readers welcome, writers denied), an export or output file with no
+// sharing at all ("for this program's use alone"). Failures carry GetLastError's code, whose
+// text the messages show.
+
+#include <windows.h>
+
+#include <algorithm>
+#include <iterator>
+#include <random>
+#include <utility>
+
+#include "Commands.h"
+#include "FileSystem.h"
+#include "ResError.h"
+#include "Win32Text.h"
+
+namespace zarn {
+
+namespace {
+
+// Owns a file handle; closes it on every path.
+class Handle {
+public:
+    explicit Handle(HANDLE handle) : handle_(handle) {}
+    Handle(Handle&& other) noexcept
+        : handle_(std::exchange(other.handle_, INVALID_HANDLE_VALUE)) {}
+    Handle(const Handle&) = delete;
+    Handle& operator=(const Handle&) = delete;
+    Handle& operator=(Handle&&) = delete;
+    ~Handle() {
+        if (valid()) ::CloseHandle(handle_);
+    }
+    HANDLE get() const { return handle_; }
+    bool valid() const { return handle_ != INVALID_HANDLE_VALUE; }
+    // Closes now; false when the system reports that the file could not be closed cleanly.
+    bool close() {
+        return !valid() || ::CloseHandle(std::exchange(handle_, INVALID_HANDLE_VALUE));
+    }
+
+private:
+    HANDLE handle_;
+};
+
+int lastError() { return static_cast<int>(::GetLastError()); }
+
+// The volume and the file index name a file whatever path it was opened under (hard links).
+bool identityOf(HANDLE handle, FileIdentity& identity) {
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (!::GetFileInformationByHandle(handle, &info)) return false;
+    identity.device = info.dwVolumeSerialNumber;
+    identity.inode = (std::uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow;
+    return true;
+}
+
+// ReadFile and WriteFile take at most a DWORD's worth of bytes at a time.
+constexpr std::size_t kLargestTransfer = std::size_t{1} << 30;
+
+OVERLAPPED at(std::int64_t offset) {
+    OVERLAPPED position{};
+    const auto value = static_cast<std::uint64_t>(offset);
+    position.Offset = static_cast<DWORD>(value & 0xFFFFFFFFu);
+    position.OffsetHigh = static_cast<DWORD>(value >> 32);
+    return position;
+}
+
+class Win32InputFile final : public InputFile {
+public:
+    Win32InputFile(std::string path, Handle handle, FileIdentity identity)
+        : path_(std::move(path)), handle_(std::move(handle)), identity_(identity) {}
+
+    const std::string& path() const override { return path_; }
+    FileIdentity identity() const override { return identity_; }
+
+    std::int64_t size() override {
+        LARGE_INTEGER size{};
+        if (!::GetFileSizeEx(handle_.get(), &size)) throw ResError(kStreamReadError);
+        return size.QuadPart;
+    }
+
+    std::size_t readAt(std::int64_t offset, void* buffer, std::size_t count) override {
+        auto* out = static_cast<char*>(buffer);
+        std::size_t done = 0;
+        while (done < count) {
+            OVERLAPPED position = at(offset + static_cast<std::int64_t>(done));
+            const auto wanted = static_cast<DWORD>(std::min(count - done, kLargestTransfer));
+            DWORD got = 0;
+            if (!::ReadFile(handle_.get(), out + done, wanted, &got, &position)) {
+                if (::GetLastError() == ERROR_HANDLE_EOF) break;
+                throw ResError(kStreamReadError);
+            }
+            if (got == 0) break;  // end of file
+            done += got;
+        }
+        return done;
+    }
+
+private:
+    std::string path_;
+    Handle handle_;
+    FileIdentity identity_;
+};
+
+void writeAll(const Handle& file, const void* data, std::size_t count) {
+    const auto* in = static_cast<const char*>(data);
+    while (count > 0) {
+        const auto piece = static_cast<DWORD>(std::min(count, kLargestTransfer));
+        DWORD put = 0;
+        if (!::WriteFile(file.get(), in, piece, &put, nullptr) || put == 0) {
+            throw ResError(kStreamWriteError);
+        }
+        in += put;
+        count -= put;
+    }
+}
+
+class Win32OutputFile final : public OutputFile {
+public:
+    Win32OutputFile(std::string path, Handle handle)
+        : path_(std::move(path)), handle_(std::move(handle)) {}
+
+    const std::string& path() const override { return path_; }
+
+    void write(const void* data, std::size_t count) override { writeAll(handle_, data, count); }
+
+private:
+    std::string path_;
+    Handle handle_;
+};
+
+std::wstring folderOf(const std::wstring& path) {
+    const std::size_t slash = path.find_last_of(L"\\/");
+    return slash == std::wstring::npos ? std::wstring() : path.substr(0, slash + 1);
+}
+
+std::wstring nameOf(const std::wstring& path) {
+    const std::size_t slash = path.find_last_of(L"\\/");
+    return slash == std::wstring::npos ? path : path.substr(slash + 1);
+}
+
+// Creates a new file of a name no other file has, beside `target`: ".NAME.XXXXXX.part" with
+// six random letters or digits, for this program's use alone. Sets the system error and
+// returns an invalid handle when it cannot be made.
+Handle createTemporaryBeside(const std::wstring& target, std::wstring& temporary) {
+    static constexpr wchar_t kLetters[] =
+        L"abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    static std::mt19937_64 random{std::random_device{}()};
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        temporary = folderOf(target) + L"." + nameOf(target) + L".";
+        for (int i = 0; i < 6; ++i) temporary += kLetters[random() % (std::size(kLetters) - 1)];
+        temporary += L".part";
+        Handle file(::CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr));
+        if (file.valid() || ::GetLastError() != ERROR_FILE_EXISTS) return file;
+    }
+    ::SetLastError(ERROR_FILE_EXISTS);
+    return Handle(INVALID_HANDLE_VALUE);
+}
+
+// The new content of a target, written to a temporary file beside it and moved over it by
+// commit(). The target itself, if it exists, stays open without sharing until then, so that
+// no other program takes it meanwhile.
+class Win32ReplacingFile final : public ReplacingFile {
+public:
+    Win32ReplacingFile(std::string path, std::wstring temporary, Handle file, Handle target)
+        : path_(std::move(path)),
+          temporary_(std::move(temporary)),
+          file_(std::move(file)),
+          target_(std::move(target)) {}
+    Win32ReplacingFile(const Win32ReplacingFile&) = delete;
+    Win32ReplacingFile& operator=(const Win32ReplacingFile&) = delete;
+    ~Win32ReplacingFile() override {
+        if (committed_) return;
+        file_.close();
+        ::DeleteFileW(temporary_.c_str());
+    }
+
+    const std::string& path() const override { return path_; }
+
+    void write(const void* data, std::size_t count) override {
+        if (committed_) throw ResError(kStreamWriteError);
+        writeAll(file_, data, count);
+    }
+
+    void commit() override {
+        if (committed_) return;
+        // On the disk before the move: after a power loss the name holds the old file or the
+        // whole new one, never a new name over missing data.
+        if (!::FlushFileBuffers(file_.get()) || !file_.close()) throw ResError(kStreamWriteError);
+        // The target's handle must go first: Windows moves nothing over an open file.
+        target_.close();
+        if (!::MoveFileExW(temporary_.c_str(), toUtf16(path_).c_str(),
+                           MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+            throw cannotCreateFile(path_, lastError());
+        }
+        committed_ = true;
+    }
+
+private:
+    std::string path_;
+    std::wstring temporary_;
+    Handle file_;
+    Handle target_;
+    bool committed_ = false;
+};
+
+// A symbolic link of that name is deleted, so that a new file takes its place and what it
+// points to is never written.
+void removeSymbolicLink(const std::wstring& name, const std::string& path) {
+    const DWORD attributes = ::GetFileAttributesW(name.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) &&
+        !(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+        if (!::DeleteFileW(name.c_str())) throw cannotCreateFile(path, lastError());
+    }
+}
+
+// Opens a file for writing, for this program's use alone, without emptying it; only files on
+// a disk pass.
+Handle openForWriting(const std::wstring& name, const std::string& path, DWORD disposition) {
+    Handle file(::CreateFileW(name.c_str(), GENERIC_WRITE, 0, nullptr, disposition,
+                              FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file.valid()) throw cannotCreateFile(path, lastError());
+    if (::GetFileType(file.get()) != FILE_TYPE_DISK) {
+        throw cannotCreateFile(path, ERROR_INVALID_PARAMETER);
+    }
+    return file;
+}
+
+class Win32FileSystem final : public FileSystem {
+public:
+    std::unique_ptr<InputFile> openRead(const std::string& path) override {
+        // A folder cannot be opened this way (no FILE_FLAG_BACKUP_SEMANTICS): "Access is
+        // denied", as Windows says it.
+        Handle handle(::CreateFileW(toUtf16(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+        if (!handle.valid()) throw cannotOpenFile(path, lastError());
+        // Only files on a disk: a device or a pipe may never end.
+        if (::GetFileType(handle.get()) != FILE_TYPE_DISK) {
+            throw cannotOpenFile(path, ERROR_INVALID_PARAMETER);
+        }
+        FileIdentity identity;
+        if (!identityOf(handle.get(), identity)) throw cannotOpenFile(path, lastError());
+        return std::make_unique<Win32InputFile>(path, std::move(handle), identity);
+    }
+
+    std::unique_ptr<OutputFile> create(const std::string& path,
+                                       const InputFile* heldSource) override {
+        const std::wstring name = toUtf16(path);
+        removeSymbolicLink(name, path);
+        // No sharing: the file is this program's alone while it is written. The held source
+        // (opened with writers denied, under whatever name or hard link) and a file another
+        // program holds are refused here with a sharing violation, before a byte of them
+        // changes: Windows itself keeps heldSource safe.
+        (void)heldSource;
+        Handle file = openForWriting(name, path, OPEN_ALWAYS);
+        BY_HANDLE_FILE_INFORMATION info{};
+        if (!::GetFileInformationByHandle(file.get(), &info)) {
+            throw cannotCreateFile(path, lastError());
+        }
+        if (info.nNumberOfLinks > 1) {
+            // Other names share this file (hard links: palette.bin, say, or a container): they
+            // keep its content, and this name gets a new file of its own.
+            file.close();
+            if (!::DeleteFileW(name.c_str())) throw cannotCreateFile(path, lastError());
+            return std::make_unique<Win32OutputFile>(path, openForWriting(name, path, CREATE_NEW));
+        }
+        // Emptied only now that it is known to be ours alone.
+        if (!::SetEndOfFile(file.get())) throw cannotCreateFile(path, lastError());
+        return std::make_unique<Win32OutputFile>(path, std::move(file));
+    }
+
+    std::unique_ptr<ReplacingFile> createReplacing(const std::string& path,
+                                                   const InputFile* heldSource) override {
+        const std::wstring name = toUtf16(path);
+        (void)heldSource;  // refused by its share mode, as in create()
+        // The target as it is now, checked as create() checks it: opening it for writing
+        // refuses a read-only file, a folder, the held source and a file in use elsewhere. It
+        // is never written through this handle. A symbolic link is replaced itself by the move.
+        Handle target(::CreateFileW(name.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                                    FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT,
+                                    nullptr));
+        if (!target.valid() && ::GetLastError() != ERROR_FILE_NOT_FOUND) {
+            throw cannotCreateFile(path, lastError());
+        }
+        if (target.valid() && ::GetFileType(target.get()) != FILE_TYPE_DISK) {
+            throw cannotCreateFile(path, ERROR_INVALID_PARAMETER);
+        }
+        // A missing folder fails here, with the target's name and the system's reason.
+        std::wstring temporary;
+        Handle file = createTemporaryBeside(name, temporary);
+        if (!file.valid()) throw cannotCreateFile(path, lastError());
+        return std::make_unique<Win32ReplacingFile>(path, std::move(temporary), std::move(file),
+                                                    std::move(target));
+    }
+
+    bool isFile(const std::string& path) override {
+        const DWORD attributes = ::GetFileAttributesW(toUtf16(path).c_str());
+        return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+    }
+};
+
+}  // namespace
+
+FileSystem& systemFileSystem() {
+    static Win32FileSystem fileSystem;
+    return fileSystem;
+}
+
+std::string runningProgramFolder() {
+    std::wstring path = runningExecutablePath();
+    path.resize(path.find_last_of(L"\\/") + 1);  // npos + 1 == 0: nothing
+    return toUtf8(path);
+}
+
+}  // namespace zarn
