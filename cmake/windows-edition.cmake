@@ -1,5 +1,5 @@
-# The Windows edition's build pieces (see the top-level CMakeLists.txt): Win32 settings, the
-# program folder, GoogleTest from Debian's sources and the version resource of every .exe.
+# The Windows edition's build pieces (see the top-level CMakeLists.txt): Win32 settings,
+# GoogleTest from Debian's sources and the version resource of every .exe.
 
 # The Win32 API as the programs use it: the W functions are called by name, with UTF-16 paths.
 add_compile_definitions(WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0601)
@@ -8,27 +8,6 @@ add_compile_definitions(WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0601)
 file(WRITE ${CMAKE_BINARY_DIR}/CTestCustom.cmake
   "set(CTEST_CUSTOM_PRE_TEST \"${CMAKE_SOURCE_DIR}/cmake/wine-run --session-start ${CMAKE_BINARY_DIR}\")\n"
   "set(CTEST_CUSTOM_POST_TEST \"${CMAKE_SOURCE_DIR}/cmake/wine-run --session-end ${CMAKE_BINARY_DIR}\")\n")
-
-# The ready program folder (build-windows/program/): the executables, an empty dat\, the
-# palette and the sample containers, as the ZIP and the installer hold it. resgen runs under
-# Wine here (CMAKE_CROSSCOMPILING_EMULATOR); it writes the same bytes as on Linux.
-function(zarn_windows_program_folder)
-  file(MAKE_DIRECTORY ${ZARN_PROGRAM_FOLDER}/dat ${ZARN_PROGRAM_FOLDER}/samples)
-  add_custom_command(
-    OUTPUT ${ZARN_PROGRAM_FOLDER}/samples/gametext.res ${ZARN_PROGRAM_FOLDER}/samples/gamepic.res
-    COMMAND resgen text ${ZARN_PROGRAM_FOLDER}/samples/gametext.res
-    COMMAND resgen pic ${ZARN_PROGRAM_FOLDER}/samples/gamepic.res
-    DEPENDS resgen
-    COMMENT "Writing the sample containers"
-    VERBATIM)
-  # A palette the user put there is kept (--keep).
-  add_custom_target(program_folder ALL
-    COMMAND ${CMAKE_COMMAND} -E make_directory ${ZARN_PROGRAM_FOLDER}/dat
-    COMMAND resgen palette ${ZARN_PROGRAM_FOLDER}/palette.bin --keep
-    DEPENDS ${ZARN_PROGRAM_FOLDER}/samples/gametext.res ${ZARN_PROGRAM_FOLDER}/samples/gamepic.res
-    COMMENT "Staging the program folder"
-    VERBATIM)
-endfunction()
 
 # GoogleTest is not packaged for MinGW: it is built from Debian's sources (libgtest-dev puts
 # them in /usr/src/googletest), and find_package(GTest) in tests/ finds this build. Tests are

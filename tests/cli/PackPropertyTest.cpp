@@ -28,20 +28,6 @@ using test::writeFile;
 
 constexpr std::size_t kPaletteSize = 769;
 
-// Well formed: data start 10 + 4N, the items back to back, then `trailing`.
-std::string imageContainer(const std::vector<std::string>& items, const std::string& trailing) {
-    std::int32_t end = 0;
-    std::vector<std::int32_t> entries = {0};
-    std::string bytes;
-    for (const std::string& item : items) {
-        end += static_cast<std::int32_t>(item.size());
-        entries.push_back(end);
-        bytes += item;
-    }
-    return test::containerBytes(0x0302, 10 + 4 * static_cast<std::int32_t>(items.size()), entries,
-                                bytes + trailing);
-}
-
 bool decodes(const std::string& item, const std::string& palette) {
     if (item.size() < kPcxHeaderSize) return false;
     const std::string file = item + palette;
@@ -88,7 +74,7 @@ std::optional<std::string> model(const std::vector<std::string>& items,
         if (item != items[i] && !decodes(item, palette)) return std::nullopt;
         rebuilt.push_back(item);
     }
-    return imageContainer(rebuilt, trailing);
+    return test::imageContainer(rebuilt, trailing);
 }
 
 // One random container, its folder as extract writes it with some files edited, and one change
@@ -119,7 +105,7 @@ public:
     // Writes the container, the palette and the folder; edits some of the folder's files.
     void lay(const TempDir& dir) {
         writeFile(dir / "palette.bin", palette);
-        writeFile(dir / "gamepic.res", imageContainer(items, trailing));
+        writeFile(dir / "gamepic.res", test::imageContainer(items, trailing));
         fs::create_directory(dir.path() / "dat");
         for (std::size_t i = 0, n = 0; i < items.size(); ++i) {
             if (items[i].size() <= 1) continue;
@@ -319,7 +305,7 @@ TEST(PackProperty, AFileThatShrinksWhilePackRunsIsNeverWrittenPastItsEnd) {
         SCOPED_TRACE("change before event " + std::to_string(changeAt));
         TempDir dir;
         writeFile(dir / "palette.bin", scenario.palette);
-        writeFile(dir / "gamepic.res", imageContainer(scenario.items, ""));
+        writeFile(dir / "gamepic.res", test::imageContainer(scenario.items, ""));
         fs::create_directory(dir.path() / "dat");
         for (const auto& [name, item] : {std::pair{"0000.pcx", scenario.items[0]},
                                          std::pair{"0002.pcx", edited},

@@ -29,21 +29,6 @@ std::string imageItem(int width, int height, int seed) {
     return test::pcxItem(width, height, indices);
 }
 
-// Well formed: data start 10 + 4N, the items back to back, then `trailing`.
-std::string imageContainer(const std::vector<std::string>& items,
-                           const std::string& trailing = "") {
-    std::int32_t end = 0;
-    std::vector<std::int32_t> entries = {0};
-    std::string bytes;
-    for (const std::string& item : items) {
-        end += static_cast<std::int32_t>(item.size());
-        entries.push_back(end);
-        bytes += item;
-    }
-    return test::containerBytes(0x0302, 10 + 4 * static_cast<std::int32_t>(items.size()), entries,
-                                bytes + trailing);
-}
-
 class PackTest : public testing::Test {
 protected:
     void SetUp() override {
@@ -77,12 +62,12 @@ TEST_F(PackTest, UnchangedFolderGivesBackTheSourceByteForByte) {
         std::string container;
     } cases[] = {
         {"images and items without a file",
-         imageContainer({imageItem(5, 3, 0), "Q", "", imageItem(17, 4, 9), imageItem(1, 1, 2)})},
+         test::imageContainer({imageItem(5, 3, 0), "Q", "", imageItem(17, 4, 9), imageItem(1, 1, 2)})},
         {"bytes after the last item",
-         imageContainer({imageItem(4, 4, 1), "Z"}, std::string("tail\0", 5))},
-        {"one item", imageContainer({imageItem(2, 7, 4)})},
+         test::imageContainer({imageItem(4, 4, 1), "Z"}, std::string("tail\0", 5))},
+        {"one item", test::imageContainer({imageItem(2, 7, 4)})},
         {"no item", test::containerBytes(2, 10, {0}, "")},
-        {"an item that is not an image", imageContainer({std::string(300, '\x33'), "\x01"})},
+        {"an item that is not an image", test::imageContainer({std::string(300, '\x33'), "\x01"})},
     };
     for (const auto& c : cases) {
         std::filesystem::remove_all(folder);
@@ -98,7 +83,7 @@ TEST_F(PackTest, UnchangedFolderGivesBackTheSourceByteForByte) {
 TEST_F(PackTest, ImageResavedByAnImageEditorReplacesItsItem) {
     const std::vector<std::string> items = {imageItem(6, 5, 0), "Q", "", imageItem(17, 9, 40),
                                             imageItem(3, 3, 7)};
-    const std::string original = imageContainer(items);
+    const std::string original = test::imageContainer(items);
     writeFile(source, original);
     extract(source);
     // ImageMagick re-encodes item 3 mirrored, keeping the palette.
@@ -121,7 +106,7 @@ TEST_F(PackTest, ImageResavedByAnImageEditorReplacesItsItem) {
     expected[3] = newItem;
     const std::string packed = readFile(output);
     EXPECT_EQ(packed.substr(0, 10), original.substr(0, 10));
-    EXPECT_EQ(packed, imageContainer(expected));
+    EXPECT_EQ(packed, test::imageContainer(expected));
 
     // Extracted again, the rebuilt container gives back the edited files.
     std::filesystem::remove_all(folder);
@@ -132,7 +117,7 @@ TEST_F(PackTest, ImageResavedByAnImageEditorReplacesItsItem) {
 
 TEST_F(PackTest, RefusalsNameTheFileAndWriteNothing) {
     const std::string original =
-        imageContainer({imageItem(6, 5, 0), "Q", imageItem(4, 4, 1), imageItem(8, 2, 2)});
+        test::imageContainer({imageItem(6, 5, 0), "Q", imageItem(4, 4, 1), imageItem(8, 2, 2)});
     const struct {
         const char* what;
         std::function<void()> change;
@@ -188,7 +173,7 @@ TEST_F(PackTest, ContainersItCannotRebuildAreRefused) {
         std::string container;
         const char* reason;
     } cases[] = {
-        {"text container", "gametext.res", imageContainer({"Hello"}), "not an image container"},
+        {"text container", "gametext.res", test::imageContainer({"Hello"}), "not an image container"},
         {"data start beyond the header", "gamepic.res",
          test::containerBytes(2, 16, {0, 5}, "--abcde"), "is not the header's length"},
         {"header cut short", "gamepic.res", std::string("\x02\x00\x0e\x00", 4),
@@ -235,7 +220,7 @@ std::map<std::string, std::string> everythingIn(const std::filesystem::path& roo
 TEST_F(PackTest, OutputsThatAreInputsAreRefusedBeforeAnythingIsWritten) {
     namespace fs = std::filesystem;
     const std::string original =
-        imageContainer({imageItem(6, 5, 0), "Q", imageItem(4, 4, 1), imageItem(8, 2, 2)});
+        test::imageContainer({imageItem(6, 5, 0), "Q", imageItem(4, 4, 1), imageItem(8, 2, 2)});
     const struct {
         const char* what;
         std::function<std::string()> arrange;  // returns the command line
@@ -303,7 +288,7 @@ TEST_F(PackTest, OutputsThatAreInputsAreRefusedBeforeAnythingIsWritten) {
 // A palette is 769 bytes starting with 0x0C; anything else would be taken off or appended as
 // if it were one.
 TEST_F(PackTest, PalettesThatAreNoneAreRefused) {
-    const std::string original = imageContainer({imageItem(6, 5, 0), "Q", imageItem(4, 4, 1)});
+    const std::string original = test::imageContainer({imageItem(6, 5, 0), "Q", imageItem(4, 4, 1)});
     writeFile(source, original);
     extract(source);
     const std::string wrong = dir / "wrong.bin";
@@ -341,7 +326,7 @@ TEST_F(PackTest, PalettesThatAreNoneAreRefused) {
 // are still collected.
 TEST_F(PackTest, EntriesThatAreNoFilesAreNamedForWhatTheyAre) {
     namespace fs = std::filesystem;
-    writeFile(source, imageContainer({imageItem(6, 5, 0), imageItem(2, 2, 1), imageItem(4, 4, 1),
+    writeFile(source, test::imageContainer({imageItem(6, 5, 0), imageItem(2, 2, 1), imageItem(4, 4, 1),
                                       imageItem(8, 2, 2), imageItem(3, 3, 3), imageItem(5, 1, 4)}));
     extract(source);
     fs::remove(folder + "/0000.pcx");

@@ -35,6 +35,17 @@ std::string textContainer(const std::vector<std::string>& texts, std::uint16_t t
     return containerBytes(typeCode, dataStart, entries, items);
 }
 
+std::string imageContainer(const std::vector<std::string>& items, const std::string& trailing) {
+    std::vector<std::int32_t> entries{0};
+    std::string bytes;
+    for (const std::string& item : items) {
+        bytes += item;
+        entries.push_back(static_cast<std::int32_t>(bytes.size()));
+    }
+    const auto dataStart = static_cast<std::int32_t>(10 + 4 * items.size());
+    return containerBytes(0x0302, dataStart, entries, bytes + trailing);
+}
+
 std::string pcxPalette() {
     static const std::string palette = [] {
         std::string bytes(1, '\x0C');

@@ -18,6 +18,10 @@ std::string containerBytes(std::uint16_t typeCode, std::int32_t dataStart,
 // A well-formed text container (data start 10 + 4N) holding the texts, each zero-terminated.
 std::string textContainer(const std::vector<std::string>& texts, std::uint16_t typeCode = 513);
 
+// A well-formed image container (data start 10 + 4N) holding the items back to back, then
+// `trailing` bytes after the last item.
+std::string imageContainer(const std::vector<std::string>& items, const std::string& trailing = "");
+
 // The palette file's bytes: a PCX palette tail (marker byte, then 256 RGB triples).
 std::string pcxPalette();
 
