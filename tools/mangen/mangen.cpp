@@ -5,8 +5,9 @@
 //
 // With MARKER, only the lines between "<!-- MARKER begin -->" and "<!-- MARKER end -->" are
 // used; without it, the whole file. The Markdown is the small part that the manuals use:
-// headings (one section each), paragraphs, indented code blocks, definition lists (a term line,
-// then ": " and its text), "- " lists and `code`. The text before the first heading is the
+// headings (one section each), paragraphs, fenced code blocks (``` lines; the word after the
+// opening fence is dropped) and indented ones, definition lists (a term line, then ": " and its
+// text), "- " lists and `code`. The text before the first heading is the
 // DESCRIPTION, placed after the SYNOPSIS.
 #include <cctype>
 #include <fstream>
@@ -71,6 +72,14 @@ std::string inlineText(const std::string& line) {
     return out;
 }
 
+// A line of a code block, kept as it is.
+std::string codeLine(const std::string& line) {
+    std::string code = escaped(line, true);
+    // A line that starts with a dot or a quote would be a request.
+    if (!code.empty() && (code[0] == '.' || code[0] == '\'')) code = "\\&" + code;
+    return code + '\n';
+}
+
 std::string upper(std::string text) {
     for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     return text;
@@ -108,6 +117,13 @@ void writeBody(std::ostream& out, const std::vector<std::string>& lines) {
             inParagraph = false;
         } else if (startsWith(line, "<!--") || startsWith(line, "![")) {
             // comments and pictures have no place on a terminal
+        } else if (startsWith(line, "```")) {
+            startBlock(".PP");
+            out << ".RS 4\n.nf\n";
+            for (++i; i < lines.size() && !startsWith(lines[i], "```"); ++i)
+                out << codeLine(lines[i]);
+            out << ".fi\n.RE\n";
+            inParagraph = false;
         } else if (startsWith(line, "    ")) {
             startBlock(".PP");
             out << ".RS 4\n.nf\n";
@@ -117,9 +133,7 @@ void writeBody(std::ostream& out, const std::vector<std::string>& lines) {
                 if (trimmed(lines[i]).empty() &&
                     (i + 1 >= lines.size() || !startsWith(lines[i + 1], "    ")))
                     break;
-                std::string code = escaped(lines[i].size() > 4 ? lines[i].substr(4) : "", true);
-                if (!code.empty() && (code[0] == '.' || code[0] == '\'')) code = "\\&" + code;
-                out << code << '\n';
+                out << codeLine(lines[i].size() > 4 ? lines[i].substr(4) : "");
             }
             out << ".fi\n.RE\n";
             inParagraph = false;
