@@ -91,8 +91,9 @@ RgbImage decodePcx(std::span<const std::uint8_t> file, const ImageLimits& limits
 RgbImage decodePcxItem(std::span<const std::uint8_t> item, std::span<const std::uint8_t> palette,
                        const ImageLimits& limits = {});
 
-// A .pcx file on disk (at most maxFileBytes long). Throws ImageError, also when it cannot be
-// read.
+// A .pcx file on disk, at most kMaxImageFileBytes long: larger than any image the decoder takes
+// (restext pack refuses larger files by their size, unread). Throws ImageError, also when it
+// cannot be read.
 inline constexpr std::int64_t kMaxImageFileBytes = 64 * 1024 * 1024;
 RgbImage decodePcxFile(const std::string& path, const ImageLimits& limits = {});
 
