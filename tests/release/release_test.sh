@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# release_test.sh folder|system|validate BUILD_DIR APP_ID VERSION
+# release_test.sh folder|system|validate BUILD_DIR APP_ID VERSION SOURCE_DIR
 #
 # folder:   installs the program folder, moves it to a path with a blank and uses it there:
 #           restext finds its palette, the executables are stripped and name no build folder,
@@ -16,6 +16,7 @@ what=$1
 build=$(cd "$2" && pwd -P)
 id=$3
 version=$4
+source_dir=$(cd "$5" && pwd -P)
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/zarn-release.XXXXXX")
 trap 'rm -rf "$work"' EXIT
@@ -126,8 +127,10 @@ for exe in ZarnResTextEdit restext; do
   [ -s "$build/release/debug/$exe.debug" ] || fail "$exe.debug is missing"
   readelf --string-dump=.gnu_debuglink "$dir/$exe" | grep -qF "$exe.debug" ||
     fail "$exe has no debug link to $exe.debug"
-  for path in "$build" "$(cd "$build/.." && pwd -P)"; do
-    if grep -qF "$path" "$dir/$exe" "$build/release/debug/$exe.debug"; then
+  # A sanitizer build names its source files for its reports; it is never released.
+  sanitized=$(readelf -d "$dir/$exe" | grep -E 'NEEDED.*lib(a|ub)san' || true)
+  for path in "$build" "$source_dir"; do
+    if [ -z "$sanitized" ] && grep -qF "$path" "$dir/$exe" "$build/release/debug/$exe.debug"; then
       fail "$exe or its debug information names $path"
     fi
   done
