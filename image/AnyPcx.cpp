@@ -93,15 +93,16 @@ private:
     int row_ = 0;
 };
 
-// The 16 colours of the header. A one-bit image whose header gives black for both colours
-// (as older writers leave it) is black and white.
+// The 16 colours of the header; a one-bit picture of one plane is black and white whatever
+// the header says (older writers leave those bytes empty, and readers ignore them).
 std::array<std::uint8_t, 48> headerPalette(std::span<const std::uint8_t> file, int bitsPerPixel,
                                            int planes) {
     std::array<std::uint8_t, 48> palette{};
-    std::copy_n(file.begin() + kHeaderPaletteAt, palette.size(), palette.begin());
-    if (bitsPerPixel == 1 && planes == 1 &&
-        std::all_of(palette.begin(), palette.begin() + 6, [](std::uint8_t v) { return v == 0; }))
+    if (bitsPerPixel == 1 && planes == 1) {
         std::fill(palette.begin() + 3, palette.begin() + 6, std::uint8_t{255});
+        return palette;
+    }
+    std::copy_n(file.begin() + kHeaderPaletteAt, palette.size(), palette.begin());
     return palette;
 }
 
