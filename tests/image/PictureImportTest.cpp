@@ -220,7 +220,9 @@ TEST(PictureImport, PcxKindsOfFewColoursDecodeAsImageMagickDecodesThem) {
                 EXPECT_EQ(ours.rgb[i * 3], indices[i] ? 255 : 0) << i;
             continue;
         }
-        if (!kConvert.empty()) EXPECT_EQ(textOf(ours.rgb), magickPixels(path)) << c.name;
+        if (!kConvert.empty()) {
+            EXPECT_EQ(textOf(ours.rgb), magickPixels(path)) << c.name;
+        }
         // Their colours are the game's, so they map to it.
         const ImportedPicture imported = importOf(file, "");
         Bytes expected(indices.size());
