@@ -104,4 +104,15 @@ BENCHMARK(BM_ItemAsPng)->Apply(sizes);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+// Every picture is made and decoded once before the figures are taken: the C library serves
+// large blocks fresh from the system (each page faulted in) until it has freed one of that size,
+// and the first benchmark alone would pay for that.
+int main(int argc, char** argv) {
+    for (const auto& [w, h] : {std::pair{64, 64}, {320, 200}, {1024, 768}, {4096, 4096}})
+        benchmark::DoNotOptimize(decodePicture(pictureOf(w, h).png));
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
