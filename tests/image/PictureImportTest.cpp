@@ -378,6 +378,12 @@ TEST(PictureImport, RefusalsNameTheFileTypeAndTheReason) {
     const Bytes bomb = stb::zlibCompress(zeros);
     std::string bmp = "BM" + std::string(12, '\0') + std::string("\x28\0\0\0", 4) +
                       std::string(12, '\0') + std::string("\x01\0\0\0", 4) + std::string(40, '\0');
+    // An uncompressed 24-bit BMP whose header gives 2 x 0 pixels.
+    std::string noRows = bmp;
+    noRows[18] = 2;
+    noRows[26] = 1;  // planes
+    noRows[28] = 24;
+    noRows[30] = 0;
     std::string pcx8 = itemOf(pictureIndices());
     std::string pcx24 = test::truecolourPcx(kWidth, kHeight, 3, rgb);
     std::string wide = test::truecolourPcx(1, 1, 3, {1, 254, 48});
@@ -411,6 +417,7 @@ TEST(PictureImport, RefusalsNameTheFileTypeAndTheReason) {
         {"run-length BMP", bmp,
          "BMP: its pixels are run-length compressed (RLE8), which is not read; save it "
          "uncompressed (ImageMagick: -compress none)"},
+        {"no rows", noRows, "BMP: the picture has no pixels (2 x 0)"},
         {"broken GIF", "GIF89a" + std::string(7, '\x01'), "GIF: it does not decode ("},
         {"8-bit PCX without its palette", pcx8,
          "8-bit PCX: no 256-colour palette at the end: the file has only"},
