@@ -12,6 +12,7 @@
 #include <QTextLayout>
 #include <QValidator>
 #include <algorithm>
+#include <functional>
 #include <limits>
 
 #include "ItemTableModel.h"
@@ -40,16 +41,31 @@ private:
     const CodePage& m_codePage;
 };
 
-// Fixed cells are drawn on the button-face colour, like the header row.
+// Fixed cells are drawn on the button-face colour, like the header row; those of the current row
+// in the selection colour, so that the row the editor and the preview are on stands out.
 class FixedCellDelegate : public QStyledItemDelegate {
 public:
-    using QStyledItemDelegate::QStyledItemDelegate;
+    FixedCellDelegate(std::function<bool(const QModelIndex&)> isCurrentRow, QObject* parent)
+        : QStyledItemDelegate(parent), m_isCurrentRow(std::move(isCurrentRow)) {}
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option,
                const QModelIndex& index) const override {
-        painter->fillRect(option.rect, option.palette.button());
-        QStyledItemDelegate::paint(painter, option, index);
+        if (!m_isCurrentRow(index)) {
+            painter->fillRect(option.rect, option.palette.button());
+            return QStyledItemDelegate::paint(painter, option, index);
+        }
+        painter->fillRect(option.rect, option.palette.highlight());
+        QStyleOptionViewItem cell = option;
+        initStyleOption(&cell, index);
+        cell.backgroundBrush = Qt::NoBrush;
+        cell.palette.setColor(QPalette::Text, option.palette.color(QPalette::HighlightedText));
+        const QWidget* widget = option.widget;
+        QStyle* style = widget ? widget->style() : QApplication::style();
+        style->drawControl(QStyle::CE_ItemViewItem, &cell, painter, widget);
     }
+
+private:
+    std::function<bool(const QModelIndex&)> m_isCurrentRow;
 };
 
 void useFixedRows(QHeaderView* rows) {
@@ -160,6 +176,7 @@ public:
     Qt::ItemFlags flags(const QModelIndex& index) const override {
         return index.isValid() ? toSource(index).flags() : Qt::NoItemFlags;
     }
+    int sourceRow(int row) const { return m_first + row; }
 
 private:
     QModelIndex toSource(const QModelIndex& index) const {
@@ -223,7 +240,11 @@ ItemGrid::ItemGrid(QWidget* parent)
     m_fixedColumns->setCornerButtonEnabled(false);
     useFixedRows(m_fixedColumns->verticalHeader());
     useHeaderRow(m_fixedColumns->horizontalHeader());
-    m_fixedColumns->setItemDelegate(new FixedCellDelegate(m_fixedColumns));
+    m_fixedColumns->setItemDelegate(new FixedCellDelegate(
+        [this](const QModelIndex& index) {
+            return m_rowsInSight->sourceRow(index.row()) == currentIndex().row();
+        },
+        m_fixedColumns));
     m_fixedColumns->viewport()->installEventFilter(this);
     viewport()->stackUnder(m_fixedColumns);
 
@@ -302,6 +323,19 @@ void ItemGrid::selectTextCell(int row) {
     openEditorOnCurrent();
 }
 
+void ItemGrid::goToRow(int row) {
+    selectTextCell(row);
+    if (currentIndex().isValid()) scrollTo(currentIndex());
+}
+
+void ItemGrid::setRowsCoveredBelow(int height) {
+    // The rows end above what lies over the table's bottom, so every row can be scrolled into
+    // sight above it.
+    if (viewportMargins().bottom() == height) return;
+    setViewportMargins(0, 0, 0, height);
+    if (currentIndex().isValid()) scrollTo(currentIndex());
+}
+
 QLineEdit* ItemGrid::editor() const {
     return m_editedIndex.isValid() ? qobject_cast<QLineEdit*>(indexWidget(m_editedIndex)) : nullptr;
 }
@@ -313,6 +347,7 @@ bool ItemGrid::hasFocusWithin() const {
 
 void ItemGrid::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
     QTableView::currentChanged(current, previous);
+    if (current.row() != previous.row()) m_fixedColumns->viewport()->update();  // its highlight
     if (m_editedIndex.isValid() && m_editedIndex != current) {
         // Park the focus on the grid while the old editor goes, so that it does not leave the
         // table, then hand it to the new one.

@@ -26,6 +26,12 @@ public:
 
     void setItemModel(ItemTableModel* model);
 
+    // Makes `row` (clamped to the rows there are) the current one and scrolls it into sight.
+    void goToRow(int row);
+
+    // Leaves `height` pixels free below the rows for a bar that lies over the table's bottom.
+    void setRowsCoveredBelow(int height);
+
     // The in-place editor on the current text cell, if one is open.
     QLineEdit* editor() const;
 
