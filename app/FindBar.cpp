@@ -134,13 +134,13 @@ bool FindBar::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void FindBar::placeOverGrid() {
-    // Below the rows, above the table's horizontal scroll bar: the table leaves the room free,
-    // so the bar never covers a row.
-    const int height = qMin(sizeHint().height(), m_grid->height() / 2);
-    m_grid->setRowsCoveredBelow(height);
+    // Over the bottom of the rows, above the table's horizontal scroll bar. The table keeps the
+    // current row above the bar.
     const QWidget* rows = m_gridRows;
     const QRect area(rows->mapTo(parentWidget(), QPoint(0, 0)), rows->size());
-    setGeometry(area.left(), area.bottom() + 1, area.width(), height);
+    const int height = qMin(sizeHint().height(), area.height());
+    setGeometry(area.left(), area.bottom() + 1 - height, area.width(), height);
+    m_grid->setRowsCoveredBelow(height);
     raise();
 }
 

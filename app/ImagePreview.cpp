@@ -230,7 +230,7 @@ void ImagePreview::containerOpened(ContainerKind kind, const ItemTable& table,
         } catch (const ImageError& e) {
             m_paletteError = QString::fromUtf8(e.what());
         }
-        m_watcher.addPath(m_exportFolder);
+        if (QFileInfo(m_exportFolder).isDir()) m_watcher.addPath(m_exportFolder);
     }
     m_paletteView->setColours(m_paletteColours);
     setOffered(kind == ContainerKind::Image);

@@ -329,10 +329,9 @@ void ItemGrid::goToRow(int row) {
 }
 
 void ItemGrid::setRowsCoveredBelow(int height) {
-    // The rows end above what lies over the table's bottom, so every row can be scrolled into
-    // sight above it.
-    if (viewportMargins().bottom() == height) return;
-    setViewportMargins(0, 0, 0, height);
+    if (m_coveredBelow == height) return;
+    m_coveredBelow = height;
+    updateGeometries();
     if (currentIndex().isValid()) scrollTo(currentIndex());
 }
 
@@ -387,6 +386,14 @@ void ItemGrid::scrollTo(const QModelIndex& index, ScrollHint hint) {
     const int sideways = horizontalScrollBar()->value();
     QTableView::scrollTo(index, hint);
     horizontalScrollBar()->setValue(sideways);
+    // A row under the bar that lies over the table's bottom scrolls up above it.
+    const int free = viewport()->height() - m_coveredBelow;
+    if (m_coveredBelow > 0 && index.isValid() && free >= kRowHeight) {
+        const QRect row = visualRect(index);
+        if (row.bottom() >= free)
+            verticalScrollBar()->setValue(verticalScrollBar()->value() +
+                                          (row.bottom() - free) / kRowHeight + 1);
+    }
 }
 
 void ItemGrid::focusInEvent(QFocusEvent* event) {
@@ -455,6 +462,15 @@ void ItemGrid::resizeEvent(QResizeEvent* event) {
 
 void ItemGrid::updateGeometries() {
     QTableView::updateGeometries();
+    if (m_coveredBelow > 0) {
+        // Room to scroll the last rows up above the bar (less than a screenful, so that the top
+        // row in sight is always a row).
+        const int inSight = viewport()->height() / kRowHeight;
+        const int extra = std::min((m_coveredBelow + kRowHeight - 1) / kRowHeight,
+                                   std::max(inSight - 1, 0));
+        QScrollBar* rows = verticalScrollBar();
+        if (model() && model()->rowCount() > 0) rows->setMaximum(rows->maximum() + extra);
+    }
     placeFixedColumns();
 }
 

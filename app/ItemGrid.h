@@ -29,7 +29,8 @@ public:
     // Makes `row` (clamped to the rows there are) the current one and scrolls it into sight.
     void goToRow(int row);
 
-    // Leaves `height` pixels free below the rows for a bar that lies over the table's bottom.
+    // A bar `height` pixels high lies over the bottom of the rows: the current row is always
+    // scrolled above it, the last rows too.
     void setRowsCoveredBelow(int height);
 
     // The in-place editor on the current text cell, if one is open.
@@ -75,6 +76,7 @@ private:
     QMenu* m_contextMenu = nullptr;
     QPersistentModelIndex m_editedIndex;
     int m_rowBeforeReset = 0;
+    int m_coveredBelow = 0;
     bool m_movingEditor = false;  // focus parked on the grid while the editor changes cells
 };
 
