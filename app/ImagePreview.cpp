@@ -314,9 +314,9 @@ void ImagePreview::showEdited(int row) {
                                  .completeBaseName();
     const EditedPicture edited = findEditedPicture(
         m_exportFolder, baseName, qint64(place.size) + qint64(m_palette.size()),
-        [this, row] { return exportedBytes(row); });
-    // The export's own file is watched for a change written into it; new files show up through
-    // the folder's watch.
+        [this, row] { return exportedBytes(row); }, m_palette);
+    // The export's own file is watched for a change written into it; new files (a .png, another
+    // spelling) show up through the folder's watch.
     const QString exported = m_exportFolder + u'/' + baseName + QStringLiteral(".pcx");
     if (QFileInfo::exists(exported)) m_watcher.addPath(exported);
     if (!edited.path.isEmpty() && edited.path != exported) m_watcher.addPath(edited.path);
@@ -324,15 +324,17 @@ void ImagePreview::showEdited(int row) {
     const bool changed = !edited.path.isEmpty();
     m_originalCaption->setVisible(changed);
     m_editedCaption->setVisible(changed);
-    m_edited->setVisible(changed && edited.error.isEmpty());
+    m_edited->setVisible(changed && !edited.image.isNull());
     if (changed) {
         m_editedFile = edited.path;
         m_editedImage = edited.image;
         const QString name = QFileInfo(edited.path).fileName();
-        m_editedCaption->setText(
-            edited.error.isEmpty()
-                ? QStringLiteral("Changed: %1").arg(name)
-                : QStringLiteral("Changed: %1\n\u26A0 Does not decode: %2").arg(name, edited.error));
+        QString caption = QStringLiteral("Changed: %1").arg(name);
+        if (!edited.error.isEmpty())
+            caption += (edited.image.isNull() ? QStringLiteral("\n\u26A0 Does not decode: ")
+                                              : QStringLiteral("\n\u26A0 ")) +
+                       edited.error;
+        m_editedCaption->setText(caption);
         m_editedCaption->setToolTip(QStringLiteral("%1, changed since the Open").arg(edited.path));
         m_edited->setImage(edited.image);
     }

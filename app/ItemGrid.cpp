@@ -248,7 +248,16 @@ ItemGrid::ItemGrid(QWidget* parent)
     m_fixedColumns->viewport()->installEventFilter(this);
     viewport()->stackUnder(m_fixedColumns);
 
-    connect(verticalScrollBar(), &QAbstractSlider::valueChanged, this, &ItemGrid::showRowsInSight);
+    connect(verticalScrollBar(), &QAbstractSlider::valueChanged, this, [this](int value) {
+        // With a bar over the bottom the range reaches past the last row (updateGeometries());
+        // its very end would put the last row back at the bottom, under the bar.
+        QScrollBar* rows = verticalScrollBar();
+        if (m_coveredBelow > 0 && value > 0 && value == rows->maximum()) {
+            rows->setValue(value - 1);
+            return;
+        }
+        showRowsInSight();
+    });
 }
 
 void ItemGrid::setItemModel(ItemTableModel* model) {
@@ -468,8 +477,10 @@ void ItemGrid::updateGeometries() {
         const int inSight = viewport()->height() / kRowHeight;
         const int extra = std::min((m_coveredBelow + kRowHeight - 1) / kRowHeight,
                                    std::max(inSight - 1, 0));
+        // One more: at its maximum the scroll bar shows the last row at the bottom whatever the
+        // range, so the maximum itself is never used (see the constructor).
         QScrollBar* rows = verticalScrollBar();
-        if (model() && model()->rowCount() > 0) rows->setMaximum(rows->maximum() + extra);
+        if (model() && model()->rowCount() > 0) rows->setMaximum(rows->maximum() + extra + 1);
     }
     placeFixedColumns();
 }

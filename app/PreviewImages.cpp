@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "ContainerImage.h"
+#include "PictureImport.h"
 
 namespace zarn {
 
@@ -62,6 +63,15 @@ QImage indexedImageOf(std::span<const std::uint8_t> pcxFile) {
     return image;
 }
 
+QImage rgbImageOf(const RgbImage& rgb) {
+    QImage image(rgb.width, rgb.height, QImage::Format_RGB888);
+    if (image.isNull()) throw ImageError("Out of memory");
+    const std::size_t line = static_cast<std::size_t>(rgb.width) * 3;
+    for (int y = 0; y < rgb.height; ++y)
+        std::memcpy(image.scanLine(y), rgb.rgb.data() + line * static_cast<std::size_t>(y), line);
+    return image;
+}
+
 QList<QRgb> paletteColours(std::span<const std::uint8_t> paletteFile) {
     if (paletteFile.size() < kPcxPaletteTailSize) return {};
     const auto tail = paletteFile.last(kPcxPaletteTailSize);
@@ -75,34 +85,55 @@ QList<QRgb> paletteColours(std::span<const std::uint8_t> paletteFile) {
 
 EditedPicture findEditedPicture(const QString& exportFolder, const QString& baseName,
                                 qint64 exportedSize,
-                                const std::function<std::vector<std::uint8_t>()>& exported) {
+                                const std::function<std::vector<std::uint8_t>()>& exported,
+                                std::span<const std::uint8_t> palette) {
     const QDir folder(exportFolder);
-    QFileInfo newest;
-    for (const QString& extension : spellings(QStringLiteral("pcx"))) {
-        const QFileInfo file(folder.filePath(baseName + u'.' + extension));
-        if (!file.isFile()) continue;
-        if (newest.exists() && file.lastModified() <= newest.lastModified()) continue;
-        bool changed = file.size() != exportedSize;
-        if (!changed) {
-            QString error;
-            const std::vector<std::uint8_t> bytes = readWhole(file.filePath(), error);
-            changed = !error.isEmpty() || bytes != exported();
-        }
-        if (changed) newest = file;
-    }
-    if (!newest.exists()) return {};
+    std::vector<std::uint8_t> exportedFile;  // read once, only when a file needs it
+    bool exportedRead = false;
+    const auto exportedBytes = [&]() -> const std::vector<std::uint8_t>& {
+        if (!exportedRead) exportedFile = exported();
+        exportedRead = true;
+        return exportedFile;
+    };
 
-    EditedPicture edited{newest.filePath(), {}, {}};
-    const std::vector<std::uint8_t> bytes = readWhole(edited.path, edited.error);
-    if (!edited.error.isEmpty()) return edited;
-    try {
-        edited.image = indexedImageOf(bytes);
-    } catch (const ImageError& e) {
-        edited.error = QString::fromUtf8(e.what());
-    } catch (const std::bad_alloc&) {
-        edited.error = QStringLiteral("Out of memory");
+    EditedPicture newest;
+    QDateTime newestTime;
+    QStringList names;
+    for (const QString& extension : spellings(QStringLiteral("pcx")) + spellings(QStringLiteral("png")))
+        names.append(baseName + u'.' + extension);
+    for (const QString& name : names) {
+        const QFileInfo file(folder.filePath(name));
+        if (!file.isFile()) continue;
+        if (!newest.path.isEmpty() && file.lastModified() <= newestTime) continue;
+        EditedPicture candidate{file.filePath(), {}, {}};
+        const std::vector<std::uint8_t> bytes = readWhole(candidate.path, candidate.error);
+        if (candidate.error.isEmpty()) {
+            // What the export wrote, byte for byte, is no change.
+            if (file.size() == exportedSize && bytes == exportedBytes()) continue;
+            const std::vector<std::uint8_t>& item = exportedBytes();
+            const std::span<const std::uint8_t> original =
+                std::span<const std::uint8_t>(item).first(
+                    item.size() >= palette.size() ? item.size() - palette.size() : 0);
+            try {
+                // The picture as the game would get it: its colours mapped to the palette.
+                const ImportedPicture imported = importPicture(bytes, palette, original);
+                if (imported.keptOriginal) continue;  // saved anew, the same pixels
+                std::vector<std::uint8_t> pcx = imported.itemBytes;
+                pcx.insert(pcx.end(), palette.begin(), palette.end());
+                candidate.image = indexedImageOf(pcx);
+            } catch (const std::exception& e) {
+                candidate.error = QString::fromUtf8(e.what());
+                // Shown as it is, when it decodes at all: the reason says what the game lacks.
+                try {
+                    candidate.image = rgbImageOf(decodePicture(bytes));
+                } catch (const std::exception&) {
+                }
+            }
+        }
+        newest = candidate;
+        newestTime = file.lastModified();
     }
-    return edited;
+    return newest;
 }
 
 }  // namespace zarn

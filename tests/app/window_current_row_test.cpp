@@ -81,7 +81,13 @@ private Q_SLOTS:
                          form->SG1->visualRect(form->itemModel()->index(row, 4))),
                      qPrintable(QStringLiteral("row %1 out of sight").arg(row)));
             QVERIFY2(!area.intersects(barArea()),
-                     qPrintable(QStringLiteral("row %1 under the bar").arg(row)));
+                     qPrintable(QStringLiteral("row %1 under the bar: row at %2, bar at %3, "
+                                               "scrolled %4 of %5")
+                                    .arg(row)
+                                    .arg(area.top())
+                                    .arg(barArea().top())
+                                    .arg(form->SG1->verticalScrollBar()->value())
+                                    .arg(form->SG1->verticalScrollBar()->maximum())));
         };
 
         const int scrollRange = form->SG1->verticalScrollBar()->maximum();

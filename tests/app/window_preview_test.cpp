@@ -4,6 +4,7 @@
 // stepping through rows; its zoom with sharp pixels, the palette view and the colour under the
 // mouse, the picture changed in the export folder beside the original, and its draggable edge.
 #include <QAction>
+#include <QBuffer>
 #include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
@@ -47,6 +48,32 @@ QImage exportedImage(const Folders& folders, const char* name) {
         std::memcpy(image.scanLine(y), rgb.rgb.data() + std::size_t(y) * rgb.width * 3,
                     std::size_t(rgb.width) * 3);
     return image;
+}
+
+// A picture in the test palette's greys: pixel (x, y) is grey (y * width + x) * 3 + seed, the
+// colours of imageItem(width, height, seed).
+QImage greyPicture(int width, int height, int seed) {
+    QImage image(width, height, QImage::Format_RGB32);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const int grey = ((y * width + x) * 3 + seed) & 0xFF;
+            image.setPixel(x, y, qRgb(grey, grey, grey));
+        }
+    return image;
+}
+
+QImage filledPicture(int width, int height, QRgb colour) {
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(colour);
+    return image;
+}
+
+QByteArray pngOf(const QImage& image) {
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
 }
 
 // A PCX file as the image library decodes it.
@@ -373,8 +400,9 @@ private Q_SLOTS:
     void showsAChangedPictureBesideTheOriginal() {
         Folders folders;
         const QString source = folders.source(QStringLiteral("menupic.res"));
-        QVERIFY(writeFile(source, containerOf({imageItem(4, 4, 0), imageItem(4, 4, 1),
-                                               imageItem(4, 4, 2), imageItem(4, 4, 3)})));
+        QList<QByteArray> items;
+        for (int row = 0; row < 7; ++row) items.append(imageItem(4, 4, row));
+        QVERIFY(writeFile(source, containerOf(items)));
         auto form = makeForm(folders);
         zarn::ImagePreview* preview = form->imagePreview();
         open(*form, source);
@@ -395,6 +423,9 @@ private Q_SLOTS:
             {1, QStringLiteral("0001.pcx"), readFile(dat + QStringLiteral("0001.pcx")), false},
             {2, QStringLiteral("0002.PCX"), changed, true},  // beside the untouched export
             {3, QStringLiteral("0003.Pcx"), "not a picture", true},
+            {4, QStringLiteral("0004.png"), pngOf(greyPicture(4, 4, 200)), true},
+            {5, QStringLiteral("0005.PNG"), pngOf(filledPicture(3, 2, qRgb(255, 0, 0))), true},
+            {6, QStringLiteral("0006.png"), pngOf(greyPicture(4, 4, 6)), false},  // same pixels
         };
         for (const auto& c : cases) QVERIFY(writeFile(dat + c.name, c.bytes));
         for (const auto& c : cases) {
@@ -409,9 +440,27 @@ private Q_SLOTS:
                      decodedImage(imageItem(4, 4, c.row) + paletteBytes()));
         }
         auto* caption = preview->findChild<QLabel*>(QStringLiteral("previewEditedCaption"));
+        // A PNG is shown as a pack would take it: its colours as the palette's indices; one
+        // with a colour the palette lacks as it is, with the reason.
+        const auto visit = [&](int row) {
+            form->SG1->setCurrentIndex(form->itemModel()->index(row, 4));
+            QTRY_COMPARE_WITH_TIMEOUT(
+                preview->findChild<QLabel*>(QStringLiteral("previewTitle"))->text(),
+                QStringLiteral("Item %1").arg(row), kWait);
+        };
+        visit(3);
         QVERIFY(caption->text().startsWith(
             QStringLiteral("Changed: 0003.Pcx\n\u26A0 Does not decode: ")));
         QVERIFY(preview->editedImage().isNull());
+        visit(4);
+        QCOMPARE(preview->editedImage().format(), QImage::Format_Indexed8);
+        QCOMPARE(inRgb(preview->editedImage()), inRgb(greyPicture(4, 4, 200)));
+        QCOMPARE(caption->text(), QStringLiteral("Changed: 0004.png"));
+        visit(5);
+        QCOMPARE(preview->editedImage().size(), QSize(3, 2));
+        QVERIFY2(caption->text().startsWith(QStringLiteral("Changed: 0005.PNG\n\u26A0 ")) &&
+                     caption->text().contains(QStringLiteral("palette")),
+                 qPrintable(caption->text()));
 
         // Row 2: both pictures at one factor, side by side.
         form->SG1->setCurrentIndex(form->itemModel()->index(2, 4));
