@@ -25,9 +25,9 @@ namespace zarn {
 
 namespace {
 
-constexpr int kEdgeWidth = 5;     // the strip at the panel's left edge that drags it wider
-constexpr int kKeptCells = 60;    // of the table's cells at the left, never covered by dragging
-constexpr int kPictureGap = 8;    // between the original and the changed picture
+constexpr int kEdgeWidth = 5;   // the strip at the panel's left edge that drags it wider
+constexpr int kKeptCells = 60;  // of the table's cells at the left, never covered by dragging
+constexpr int kPictureGap = 8;  // between the original and the changed picture
 
 QLabel* makeLabel(const char* name, QWidget* parent) {
     auto* label = new QLabel(parent);
@@ -58,8 +58,8 @@ QString colourName(QRgb colour) {
 // The largest whole factor at which `image` fits into `room`; 0 when it is larger than the room.
 int fittingFactor(QSize image, QSize room) {
     if (image.isEmpty() || room.isEmpty()) return 1;
-    return std::min({room.width() / image.width(), room.height() / image.height(),
-                     ImagePreview::kMaxZoom});
+    return std::min(
+        {room.width() / image.width(), room.height() / image.height(), ImagePreview::kMaxZoom});
 }
 
 }  // namespace
@@ -310,8 +310,8 @@ void ImagePreview::showEdited(int row) {
         return;
     }
     const ItemPlace place = m_places[static_cast<std::size_t>(row)];
-    const QString baseName = QFileInfo(QString::fromStdString(exportFileName(row, m_kind)))
-                                 .completeBaseName();
+    const QString baseName =
+        QFileInfo(QString::fromStdString(exportFileName(row, m_kind))).completeBaseName();
     const EditedPicture edited = findEditedPicture(
         m_exportFolder, baseName, qint64(place.size) + qint64(m_palette.size()),
         [this, row] { return exportedBytes(row); }, m_palette);
@@ -469,18 +469,17 @@ void ImagePreview::pointAt(const QImage& image, QPoint pixel) {
     const QRgb colour = image.pixel(pixel) | 0xFF000000u;
     const int index = int(m_paletteColours.indexOf(colour));
     m_paletteView->setMarked(index);
-    m_pointed->setText(index >= 0 ? QStringLiteral("Pixel %1: index %2, %3")
-                                        .arg(place)
-                                        .arg(index)
-                                        .arg(colourName(colour))
-                                  : QStringLiteral("Pixel %1: %2, not in the palette")
-                                        .arg(place, colourName(colour)));
+    m_pointed->setText(
+        index >= 0
+            ? QStringLiteral("Pixel %1: index %2, %3").arg(place).arg(index).arg(colourName(colour))
+            : QStringLiteral("Pixel %1: %2, not in the palette").arg(place, colourName(colour)));
 }
 
 void ImagePreview::pointAtPalette(int index) {
     m_paletteView->setMarked(index);
     if (index < 0) return m_pointed->clear();
-    m_pointed->setText(QStringLiteral("Index %1: %2").arg(index).arg(colourName(m_paletteColours[index])));
+    m_pointed->setText(
+        QStringLiteral("Index %1: %2").arg(index).arg(colourName(m_paletteColours[index])));
 }
 
 bool ImagePreview::zoomKey(QKeyEvent* key) {
@@ -508,8 +507,8 @@ void ImagePreview::placeOverTable() {
     // Over the right side of the table's cells, leaving its scroll bars and header free.
     const QRect cells = m_table->viewport()->geometry().translated(m_table->pos());
     const int widest = std::max(cells.width() - kKeptCells, 1);
-    const int width = std::clamp(int(m_widthShare * cells.width() + 0.5),
-                                 std::min(kMinWidth, widest), widest);
+    const int width =
+        std::clamp(int(m_widthShare * cells.width() + 0.5), std::min(kMinWidth, widest), widest);
     setGeometry(cells.right() + 1 - width, cells.top(), width, cells.height());
 }
 

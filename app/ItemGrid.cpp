@@ -475,8 +475,8 @@ void ItemGrid::updateGeometries() {
         // Room to scroll the last rows up above the bar (less than a screenful, so that the top
         // row in sight is always a row).
         const int inSight = viewport()->height() / kRowHeight;
-        const int extra = std::min((m_coveredBelow + kRowHeight - 1) / kRowHeight,
-                                   std::max(inSight - 1, 0));
+        const int extra =
+            std::min((m_coveredBelow + kRowHeight - 1) / kRowHeight, std::max(inSight - 1, 0));
         // One more: at its maximum the scroll bar shows the last row at the bottom whatever the
         // range, so the maximum itself is never used (see the constructor).
         QScrollBar* rows = verticalScrollBar();

@@ -99,7 +99,8 @@ EditedPicture findEditedPicture(const QString& exportFolder, const QString& base
     EditedPicture newest;
     QDateTime newestTime;
     QStringList names;
-    for (const QString& extension : spellings(QStringLiteral("pcx")) + spellings(QStringLiteral("png")))
+    for (const QString& extension :
+         spellings(QStringLiteral("pcx")) + spellings(QStringLiteral("png")))
         names.append(baseName + u'.' + extension);
     for (const QString& name : names) {
         const QFileInfo file(folder.filePath(name));

@@ -31,7 +31,8 @@ int main(int argc, char** argv) {
             preview->toggleAction()->trigger();
             preview->setZoom(zoom);
             // The mouse over a pixel a third of the way in: its index and colour are named.
-            auto* canvas = preview->findChild<zarn::PixelCanvas*>(QStringLiteral("previewOriginal"));
+            auto* canvas =
+                preview->findChild<zarn::PixelCanvas*>(QStringLiteral("previewOriginal"));
             const QPoint at(canvas->width() / 3, canvas->height() / 3);
             QMouseEvent move(QEvent::MouseMove, at, canvas->mapToGlobal(at), Qt::NoButton,
                              Qt::NoButton, Qt::NoModifier);

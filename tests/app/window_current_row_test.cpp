@@ -49,11 +49,10 @@ private Q_SLOTS:
         for (int current : {0, 3, 9}) {
             form->SG1->setCurrentIndex(form->itemModel()->index(current, 4));
             for (int row : {0, 3, 9}) {
-                QTRY_COMPARE_WITH_TIMEOUT(
-                    indexCellColour(*form, row),
-                    row == current ? palette.color(QPalette::Highlight)
-                                   : palette.color(QPalette::Button),
-                    kWait);
+                QTRY_COMPARE_WITH_TIMEOUT(indexCellColour(*form, row),
+                                          row == current ? palette.color(QPalette::Highlight)
+                                                         : palette.color(QPalette::Button),
+                                          kWait);
             }
         }
     }

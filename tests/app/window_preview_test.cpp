@@ -6,11 +6,11 @@
 #include <QAction>
 #include <QBuffer>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
@@ -23,8 +23,8 @@
 #include "Messages.h"
 #include "PaletteView.h"
 #include "PcxFixtures.h"
-#include "PixelCanvas.h"
 #include "PcxImage.h"
+#include "PixelCanvas.h"
 #include "TestFiles.h"
 #include "UResText.h"
 #include "WindowFixture.h"
@@ -137,7 +137,8 @@ private Q_SLOTS:
         const QRect cells = form->SG1->viewport()->geometry().translated(form->SG1->pos());
         QVERIFY(cells.contains(preview->geometry()));
         QCOMPARE(preview->geometry().right(), cells.right());
-        QTRY_COMPARE_WITH_TIMEOUT(preview->statusText(), QStringLiteral("5 \u00D7 3 pixels"), kWait);
+        QTRY_COMPARE_WITH_TIMEOUT(preview->statusText(), QStringLiteral("5 \u00D7 3 pixels"),
+                                  kWait);
         // The keys stay with the table.
         QVERIFY(form->SG1->editor()->hasFocus());
 
@@ -202,7 +203,8 @@ private Q_SLOTS:
         preview->toggleAction()->trigger();
         open(*form, source);
 
-        QTRY_COMPARE_WITH_TIMEOUT(inRgb(preview->shownImage()), exportedImage(folders, "0000.pcx"), kWait);
+        QTRY_COMPARE_WITH_TIMEOUT(inRgb(preview->shownImage()), exportedImage(folders, "0000.pcx"),
+                                  kWait);
         QCOMPARE(preview->statusText(), QStringLiteral("5 \u00D7 3 pixels"));
 
         const auto goTo = [&](int row) {
@@ -222,14 +224,16 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(preview->statusText().contains(QStringLiteral("data")), kWait);
         QVERIFY(preview->statusText().startsWith(QStringLiteral("\u26A0 Does not decode: ")));
         goTo(4);
-        QTRY_COMPARE_WITH_TIMEOUT(inRgb(preview->shownImage()), exportedImage(folders, "0004.pcx"), kWait);
+        QTRY_COMPARE_WITH_TIMEOUT(inRgb(preview->shownImage()), exportedImage(folders, "0004.pcx"),
+                                  kWait);
 
         // After a Save (which reopens the container and relays out the table) the rows still
         // show the source's images.
         BoxSeen ready;
         CLICK_AND_ANSWER(form->btnSaveRes, DialogScript::readBox(&ready));
         goTo(0);
-        QTRY_COMPARE_WITH_TIMEOUT(inRgb(preview->shownImage()), exportedImage(folders, "0000.pcx"), kWait);
+        QTRY_COMPARE_WITH_TIMEOUT(inRgb(preview->shownImage()), exportedImage(folders, "0000.pcx"),
+                                  kWait);
     }
 
     void aPaletteFileThatIsNoPaletteIsTheReason() {
@@ -282,7 +286,8 @@ private Q_SLOTS:
 
         // The first rows left the cache; going back decodes them again.
         form->SG1->setCurrentIndex(form->itemModel()->index(0, 4));
-        QTRY_COMPARE_WITH_TIMEOUT(inRgb(preview->shownImage()), exportedImage(folders, "0000.pcx"), kWait);
+        QTRY_COMPARE_WITH_TIMEOUT(inRgb(preview->shownImage()), exportedImage(folders, "0000.pcx"),
+                                  kWait);
     }
 
     void zoomsByWholeFactorsWithSharpPixels() {
@@ -313,9 +318,9 @@ private Q_SLOTS:
         const struct {
             Qt::Key key;
             int factor;
-        } steps[] = {{Qt::Key_1, 1}, {Qt::Key_Plus, 2}, {Qt::Key_Plus, 3}, {Qt::Key_Minus, 2},
-                     {Qt::Key_Minus, 1}, {Qt::Key_Minus, 1}, {Qt::Key_0, fitting},
-                     {Qt::Key_Plus, fitting + 1}};
+        } steps[] = {{Qt::Key_1, 1},       {Qt::Key_Plus, 2},          {Qt::Key_Plus, 3},
+                     {Qt::Key_Minus, 2},   {Qt::Key_Minus, 1},         {Qt::Key_Minus, 1},
+                     {Qt::Key_0, fitting}, {Qt::Key_Plus, fitting + 1}};
         for (const auto& step : steps) {
             QTest::keyClick(pictures, step.key);
             QCOMPARE(preview->shownFactor(), step.factor);
@@ -430,9 +435,9 @@ private Q_SLOTS:
         for (const auto& c : cases) QVERIFY(writeFile(dat + c.name, c.bytes));
         for (const auto& c : cases) {
             form->SG1->setCurrentIndex(form->itemModel()->index(c.row, 4));
-            QTRY_COMPARE_WITH_TIMEOUT(preview->findChild<QLabel*>(QStringLiteral("previewTitle"))
-                                          ->text(),
-                                      QStringLiteral("Item %1").arg(c.row), kWait);
+            QTRY_COMPARE_WITH_TIMEOUT(
+                preview->findChild<QLabel*>(QStringLiteral("previewTitle"))->text(),
+                QStringLiteral("Item %1").arg(c.row), kWait);
             // The file of the row shown at the start shows once its change is noticed.
             QTRY_COMPARE_WITH_TIMEOUT(preview->editedFile(), c.shown ? dat + c.name : QString(),
                                       kWait);
@@ -478,8 +483,9 @@ private Q_SLOTS:
         // Written while shown: the change appears at once, and goes when the export's bytes are
         // written back.
         form->SG1->setCurrentIndex(form->itemModel()->index(1, 4));
-        QTRY_COMPARE_WITH_TIMEOUT(preview->findChild<QLabel*>(QStringLiteral("previewTitle"))->text(),
-                                  QStringLiteral("Item 1"), kWait);
+        QTRY_COMPARE_WITH_TIMEOUT(
+            preview->findChild<QLabel*>(QStringLiteral("previewTitle"))->text(),
+            QStringLiteral("Item 1"), kWait);
         const QByteArray exported = readFile(dat + QStringLiteral("0001.pcx"));
         QVERIFY(writeFile(dat + QStringLiteral("0001.pcx"), changed));
         QTRY_COMPARE_WITH_TIMEOUT(preview->editedFile(), dat + QStringLiteral("0001.pcx"), kWait);
@@ -516,7 +522,8 @@ private Q_SLOTS:
         const int before = preview->width();
         drag(-120);  // to the left: wider, the right edge stays on the table's
         QCOMPARE(preview->width(), before + 120);
-        QCOMPARE(preview->geometry().right(), cells->geometry().translated(form->SG1->pos()).right());
+        QCOMPARE(preview->geometry().right(),
+                 cells->geometry().translated(form->SG1->pos()).right());
         // The share is kept when the window grows.
         const double share = double(preview->width()) / cells->width();
         form->resize(1100, 600);
