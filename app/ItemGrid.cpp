@@ -479,8 +479,11 @@ void ItemGrid::updateGeometries() {
             std::min((m_coveredBelow + kRowHeight - 1) / kRowHeight, std::max(inSight - 1, 0));
         // One more: at its maximum the scroll bar shows the last row at the bottom whatever the
         // range, so the maximum itself is never used (see the constructor).
+        // Rows that all fit above the bar need no scrolling.
         QScrollBar* rows = verticalScrollBar();
-        if (model() && model()->rowCount() > 0) rows->setMaximum(rows->maximum() + extra + 1);
+        const int rowCount = model() ? model()->rowCount() : 0;
+        if (qint64(rowCount) * kRowHeight > viewport()->height() - m_coveredBelow)
+            rows->setMaximum(rows->maximum() + extra + 1);
     }
     placeFixedColumns();
 }

@@ -112,6 +112,18 @@ private Q_SLOTS:
         QCOMPARE(form->SG1->verticalScrollBar()->maximum(), scrollRange);
     }
 
+    void rowsThatFitAboveTheFindBarDoNotScroll() {
+        Folders folders;
+        const QString source = folders.source(QStringLiteral("menutext.res"));
+        QVERIFY(writeFile(source, textContainerOf(numberedTexts(5))));
+        auto form = makeForm(folders);
+        QCOMPARE(openThroughDialog(*form, source), QString());
+        form->findBar()->showFind();
+        QTRY_VERIFY_WITH_TIMEOUT(form->findBar()->isVisible(), kWait);
+        QCOMPARE(form->SG1->verticalScrollBar()->maximum(), 0);
+        QVERIFY(!form->SG1->verticalScrollBar()->isVisible());
+    }
+
     void anOpenStartsAtTheFirstItem() {
         Folders folders;
         const QString first = folders.source(QStringLiteral("onetext.res"));
