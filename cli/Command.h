@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -44,6 +45,16 @@ struct Command {
     // Several jobs show a progress line on a terminal; list, which prints the items, shows
     // none among them.
     bool showsProgress = true;
+    // The exit status when a job fails (2 for check, whose 1 means that it found something).
+    int failureStatus = 1;
+};
+
+// A job that ran to its end and found what its command looks for (check: placeholders lost or
+// added). what() is the report, printed to standard output; the exit status is 1, unless
+// another job failed.
+class Findings : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
 };
 
 // Every command, in the order the usage text lists them.

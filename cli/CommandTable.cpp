@@ -6,12 +6,14 @@ namespace zarn {
 Command listCommand();
 Command exportCommand();
 Command importCommand();
+Command checkCommand();
 Command extractCommand();
 Command packCommand();
 
 const std::vector<Command>& restextCommands() {
     static const std::vector<Command> commands = {
         listCommand(), exportCommand(), importCommand(), extractCommand(), packCommand(),
+        checkCommand(),
     };
     return commands;
 }

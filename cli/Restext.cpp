@@ -116,12 +116,16 @@ int runJobs(const Command& command, const std::vector<Job>& jobs) {
         } catch (const StandardOutputError& error) {
             clearProgress();
             std::cerr << "restext: " << error.what() << '\n';
-            return kFileFailed;
+            return std::max(kFileFailed, command.failureStatus);
+        } catch (const Findings& findings) {
+            clearProgress();
+            std::cout << findings.what() << '\n';
+            status = std::max(status, kFileFailed);
         } catch (const std::exception& error) {
             std::cout.flush();
             clearProgress();
             reportFailure(jobs[i].container, error.what());
-            status = kFileFailed;
+            status = std::max(status, command.failureStatus);
         }
     }
     clearProgress();
@@ -192,7 +196,8 @@ std::string usageText() {
         text += name + indented(option.help, kHelpColumn) + '\n';
     }
     text +=
-        "\nExit status: 0 success, 1 a file failed (the others are still done), 2 usage error.\n";
+        "\nExit status: 0 success, 1 a file failed (the others are still done), 2 usage error;\n"
+        "check: 1 a translation lost or added placeholders, 2 a file it cannot read.\n";
     return text;
 }
 

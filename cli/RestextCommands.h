@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <iosfwd>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -27,7 +28,8 @@ public:
 
 // A text as listContainer shows it: one line, and nothing a terminal would act on (a text
 // from a container may hold escape sequences). Backslash, tab, line feed and carriage return
-// get C escapes, the other control characters (C0, DEL, C1) \xHH or \u00HH.
+// get C escapes, the other control characters (C0, DEL, C1) \xHH or \u00HH, and a byte the
+// code page has no character for \xHH.
 std::string escapedForListing(std::u16string_view text);
 
 // The rows as the window lists them: Index, Offset, Position, Size and the text, separated by
@@ -44,13 +46,24 @@ void exportTranslations(const std::string& containerPath, const std::string& out
                         FileSystem& fs = systemFileSystem());
 
 // Writes a container to outputPath with the text of every entry of the translation file that
-// has a translation (neither empty nor fuzzy) replaced, laid out as the window's Save does.
-// Nothing is written when any entry names no item of the container or holds a character the
-// code page cannot hold; the error then lists every such entry with its line. Returns the
-// number of texts replaced.
+// has a translation (neither empty nor fuzzy) replaced, laid out as the window's Save does
+// (translatedTexts). Nothing is written when any entry names no item of the container or holds
+// a character the code page cannot hold; the error then lists every such entry with its line.
+// The code page is askedPage (--codepage) or the one the file names, else defaultPage; the two
+// named differently is an error (codePageForTranslation). Returns the number of texts replaced.
 int importTranslations(const std::string& containerPath, const std::string& translationPath,
-                       const std::string& outputPath, const CodePage& codePage,
-                       FileSystem& fs = systemFileSystem());
+                       const std::string& outputPath, const std::optional<std::string>& askedPage,
+                       const CodePage& defaultPage, FileSystem& fs = systemFileSystem());
+
+// The entries of a translation file whose translation lost or added a placeholder
+// (checkPlaceholders) against the item's text in the container, one line each:
+// "PATH:LINE: item N: lost %d; added {1}". Only entries that import would take count. The code
+// page is chosen as importTranslations chooses it; the file's refusals are import's too.
+std::vector<std::string> placeholderProblems(const std::string& containerPath,
+                                             const std::string& translationPath,
+                                             const std::optional<std::string>& askedPage,
+                                             const CodePage& defaultPage,
+                                             FileSystem& fs = systemFileSystem());
 
 class ContainerRows;
 

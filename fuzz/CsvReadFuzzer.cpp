@@ -24,8 +24,9 @@ void readAnything(std::string_view text) {
     }
 }
 
-// Texts decoded from any bytes in a code page, written as restext exports them: the records
-// read back hold the same indexes and texts, and the file's separator is the comma.
+// Texts and translations decoded from any bytes in a code page, written as restext exports
+// them and the window writes them: the records read back hold the same indexes, texts and
+// translations, the file's separator is the comma, and the source column names the page.
 void writeAndReadBack(FuzzedDataProvider& data) {
     static const CodePage pages[] = {*CodePage::byName("windows-1252"),
                                      *CodePage::byName("windows-1251"),
@@ -37,9 +38,10 @@ void writeAndReadBack(FuzzedDataProvider& data) {
         entry.index = static_cast<std::int32_t>(entries.size());
         entry.offset = data.ConsumeIntegral<std::int32_t>();
         entry.text = page.decode(data.ConsumeRandomLengthString(4096));
+        entry.translation = page.decode(data.ConsumeRandomLengthString(512));
         entries.push_back(std::move(entry));
     }
-    const std::string file = writeCsv(entries);
+    const std::string file = writeCsv(entries, page.name());
     FUZZ_CHECK(csvSeparatorOf(file, "written.csv") == ',');
     const std::vector<CsvRecord> records = parseCsv(file, "written.csv");
     FUZZ_CHECK(records.size() == entries.size() + 1);
@@ -50,9 +52,18 @@ void writeAndReadBack(FuzzedDataProvider& data) {
         FUZZ_CHECK(fields[1] == std::to_string(entries[i].offset));
         const std::optional<std::u16string> text = utf::utf8ToUtf16(fields[4]);
         FUZZ_CHECK(text == entries[i].text);
-        FUZZ_CHECK(fields[5].empty());
+        FUZZ_CHECK(utf::utf8ToUtf16(fields[5]) == entries[i].translation);
         std::string bytes;
         FUZZ_CHECK(page.encode(*text, bytes));  // and so back to the container's bytes
+    }
+    // As import reads it: the translations (a record with no field but its index is one too)
+    // and the code page named by the source column.
+    std::string codePage;
+    const std::vector<TranslationEntry> read = readCsvText(file, "written.csv", &codePage);
+    FUZZ_CHECK(codePage == page.name());
+    FUZZ_CHECK(read.size() == entries.size());
+    for (std::size_t i = 0; i < read.size(); ++i) {
+        FUZZ_CHECK(read[i].translation == entries[i].translation);
     }
 }
 

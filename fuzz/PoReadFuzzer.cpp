@@ -1,5 +1,5 @@
-// restext's PO reading (readPo over parsePo) on arbitrary bytes, and the PO writer's texts
-// read back. readPo takes a file name, so each input goes through a scratch file.
+// The PO reading (readPo over parsePo) on arbitrary bytes, and the PO writer's texts and
+// translations read back. readPo takes a file name, so each input goes through a scratch file.
 #include <fuzzer/FuzzedDataProvider.h>
 #include <unistd.h>
 
@@ -60,10 +60,12 @@ void writeAndReadBack(FuzzedDataProvider& data) {
                                      *CodePage::byName("windows-932")};
     const CodePage& page = pages[data.ConsumeIntegralInRange<std::size_t>(0, 2)];
     std::vector<SourceEntry> entries;
+    std::vector<std::u16string> translations;
     while (data.remaining_bytes() > 0 && entries.size() < 32) {
         SourceEntry entry;
         entry.index = static_cast<std::int32_t>(entries.size());
         entry.text = page.decode(data.ConsumeRandomLengthString(2048));
+        translations.push_back(page.decode(data.ConsumeRandomLengthString(512)));
         entries.push_back(std::move(entry));
     }
     PoHeader header;
@@ -86,6 +88,20 @@ void writeAndReadBack(FuzzedDataProvider& data) {
         std::u16string expected = entries[i].text;
         std::replace(expected.begin(), expected.end(), kPoReservedChar, kPoReservedCharStandIn);
         FUZZ_CHECK(read[i].translation == expected);
+    }
+
+    // The writer's own msgstr, as the window writes the translations made so far, and the code
+    // page in the header.
+    for (std::size_t i = 0; i < entries.size(); ++i) entries[i].translation = translations[i];
+    std::string codePage;
+    std::ofstream(scratchFile(), std::ios::binary | std::ios::trunc) << writePo(entries, header);
+    const std::vector<TranslationEntry> withTranslations = readPo(scratchFile(), &codePage);
+    FUZZ_CHECK(codePage == page.name());
+    FUZZ_CHECK(withTranslations.size() == entries.size());
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        std::u16string expected = translations[i];
+        std::replace(expected.begin(), expected.end(), kPoReservedChar, kPoReservedCharStandIn);
+        FUZZ_CHECK(withTranslations[i].translation == expected);
     }
 }
 

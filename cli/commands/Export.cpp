@@ -122,7 +122,7 @@ void exportTranslations(const std::string& containerPath, const std::string& out
     ReplacingOutput output(outputPath, {source.get()}, fs);
     std::string content;
     if (format == TranslationFormat::Csv) {
-        content = csvHeaderText();
+        content = csvHeaderText(codePage.name());
     } else {
         PoHeader header;
         header.containerName = std::string(fileNameOf(containerPath));
@@ -133,7 +133,7 @@ void exportTranslations(const std::string& containerPath, const std::string& out
     }
     for (std::size_t r = 0; r < rows.count(); ++r) {
         const ItemRow row = rows.row(r);
-        SourceEntry entry{row.index, row.offset, row.position, row.size, {}};
+        SourceEntry entry{row.index, row.offset, row.position, row.size, {}, {}};
         {
             const std::string bytes = rows.text(row);
             entry.text = codePage.decode(bytes);

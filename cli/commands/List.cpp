@@ -74,6 +74,10 @@ std::string escapedForListing(std::u16string_view text) {
             default:
                 if (code < 0x20 || code == 0x7F) {
                     appendHex("\\x", 2, code);
+                } else if (code >= CodePage::kUndefinedByteBase &&
+                           code <= CodePage::kUndefinedByteBase + 0xFF) {
+                    // A byte the page has no character for: the byte itself.
+                    appendHex("\\x", 2, char16_t(code - CodePage::kUndefinedByteBase));
                 } else if (code >= 0x80 && code <= 0x9F) {
                     appendHex("\\u", 4, code);
                 } else {

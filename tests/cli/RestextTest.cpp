@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <set>
 
@@ -341,7 +342,7 @@ TEST_F(RestextFiles, ListShowsTheRowsDecoded) {
               "Index\tOffset\tPosition\tSize\tText\n"
               "0\t22\t22\t7\t\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82\n"
               "1\t7\t29\t7\ta\\tb\\nc\\\\\n"
-              "2\t14\t36\t7\t\\x1B[2J\\x7F\\u0098\n");
+              "2\t14\t36\t7\t\\x1B[2J\\x7F\\x98\n");
 }
 
 TEST_F(RestextFiles, DoubleBytePageRoundTrip) {
@@ -679,6 +680,96 @@ TEST_F(RestextFiles, AnOutputNamedLikeAnImageContainerIsWarnedAbout) {
     run = restext("import " + container + " " + (dir / "de.csv") + " -o " + (dir / "outTEXT.res"));
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.errors, "");
+}
+
+}  // namespace
+}  // namespace zarn
+
+namespace zarn {
+namespace {
+
+// check lists every translation that lost or added a placeholder, by file, line and item; its
+// exit status tells a clean translation (0) from one with findings (1) and a file it cannot
+// read (2). The exported PO marks printf texts c-format, so msgfmt --check finds the same.
+TEST(RestextCheck, ListsTranslationsThatLostOrAddedPlaceholders) {
+    TempDir dir;
+    const std::string container = dir / "gametext.res";
+    writeFile(container, containerOf({"You found %d gold coins.", "^C3Warning^C", "{0} of {1}",
+                                      "Line one\nLine two", "Hello"}));
+    const std::string po = dir / "de.po";
+    ASSERT_EQ(restext("export " + container + " -o " + po).status, 0);
+    std::string translated = readFile(po);
+    EXPECT_NE(translated.find("#, c-format\nmsgctxt \"0\"\n"), std::string::npos);
+    translatePo(translated, 4, "Hallo");
+    writeFile(po, translated);
+    auto run = restext("check " + container + " " + po);
+    EXPECT_EQ(run.status, 0) << run.errors;
+    EXPECT_EQ(run.output, po + ": every translation keeps the placeholders of its text\n");
+
+    translatePo(translated, 0, "Du hast Gold gefunden.");
+    translatePo(translated, 1, "Warnung^C");
+    translatePo(translated, 2, "{1} von {0}");  // moved: fine
+    translatePo(translated, 3, "Zeile eins Zeile zwei %s");
+    writeFile(po, translated);
+    const auto lineOf = [&translated](int index) {
+        const std::size_t at = translated.find("msgctxt \"" + std::to_string(index) + "\"");
+        return std::to_string(1 + std::count(translated.begin(), translated.begin() + at, '\n'));
+    };
+    run = restext("check " + container + " " + po);
+    EXPECT_EQ(run.status, 1) << run.errors;
+    EXPECT_EQ(run.output, po + ":" + lineOf(0) + ": item 0: lost %d\n" + po + ":" + lineOf(1) +
+                              ": item 1: lost ^C3\n" + po + ":" + lineOf(3) +
+                              ": item 3: lost \\n; added %s\n" + po +
+                              ": 3 translations lost or added placeholders\n");
+    const auto msgfmt = runCommand("msgfmt --check -o /dev/null " + po);
+    EXPECT_NE(msgfmt.status, 0) << "the c-format entry's lost %d";
+
+    // A file it cannot read, a wrong command line.
+    EXPECT_EQ(restext("check " + container + " " + (dir / "none.po")).status, 2);
+    EXPECT_EQ(restext("check " + container).status, 2);
+}
+
+// The code page travels in the exported file: import and check read the texts in it without
+// --codepage, and refuse a --codepage that names another.
+TEST(RestextCheck, CodePageComesWithTheTranslation) {
+    TempDir dir;
+    const std::string container = dir / "rutext.res";
+    writeFile(container, containerOf({"\xCF\xF0\xE8\xE2\xE5\xF2", "x"}));  // "Привет"
+    for (const char* extension : {".po", ".csv"}) {
+        const std::string file = dir / (std::string("ru") + extension);
+        ASSERT_EQ(restext("export --codepage cp1251 " + container + " -o " + file).status, 0);
+        const std::string text = readFile(file);
+        EXPECT_NE(text.find(extension == std::string(".po")
+                                ? "\"X-Zarn-Codepage: windows-1251\\n\""
+                                : ",source (windows-1251),"),
+                  std::string::npos)
+            << extension;
+        // Translated "Пока": the C locale's page, windows-1252, cannot hold a letter of it.
+        std::string translated = text;
+        const std::string privet = "\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82";
+        const std::string poka = "\xD0\x9F\xD0\xBE\xD0\xBA\xD0\xB0";
+        if (extension == std::string(".po")) {
+            translatePo(translated, 0, poka);
+        } else {
+            translated.replace(translated.find(privet + ","), privet.size() + 1,
+                               privet + "," + poka);
+        }
+        writeFile(file, translated);
+        auto run = restext("import " + container + " " + file + " -o " + (dir / "out.res"));
+        EXPECT_EQ(run.status, 0) << extension << run.errors;
+        EXPECT_EQ(textsOf(dir / "out.res"), (std::vector<std::string>{"\xCF\xEE\xEA\xE0", "x"}));
+        run = restext("check " + container + " " + file);
+        EXPECT_EQ(run.status, 0) << extension << run.errors;
+        run = restext("import --codepage 1252 " + container + " " + file + " -o " +
+                      (dir / "out2.res"));
+        EXPECT_EQ(run.status, 1) << extension;
+        EXPECT_NE(run.errors.find(file + ": the file's texts are in windows-1251 (the file says "
+                                         "so), but --codepage asks for windows-1252"),
+                  std::string::npos)
+            << run.errors;
+        EXPECT_FALSE(std::filesystem::exists(dir / "out2.res"));
+        EXPECT_EQ(restext("check --codepage windows-1251 " + container + " " + file).status, 0);
+    }
 }
 
 }  // namespace

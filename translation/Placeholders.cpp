@@ -1,0 +1,174 @@
+#include "Placeholders.h"
+
+#include <map>
+
+#include "Utf.h"
+
+namespace zarn {
+
+namespace {
+
+bool isDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
+bool isAsciiLetter(char16_t c) { return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z'); }
+bool isOneOf(char16_t c, std::u16string_view set) { return set.find(c) != set.npos; }
+
+std::size_t skipDigits(std::u16string_view text, std::size_t at) {
+    while (at < text.size() && isDigit(text[at])) ++at;
+    return at;
+}
+
+// The length of the printf conversion that starts with the "%" at text[at], 0 for none.
+std::size_t printfLength(std::u16string_view text, std::size_t at) {
+    std::size_t i = at + 1;
+    if (i < text.size() && text[i] == u'%') return 2;
+    // An argument number "N$".
+    const std::size_t digitsEnd = skipDigits(text, i);
+    if (digitsEnd > i && digitsEnd < text.size() && text[digitsEnd] == u'$') i = digitsEnd + 1;
+    while (i < text.size() && isOneOf(text[i], u"-+#0'")) ++i;
+    if (i < text.size() && text[i] == u'*') {
+        ++i;
+    } else {
+        i = skipDigits(text, i);
+    }
+    if (i < text.size() && text[i] == u'.') {
+        ++i;
+        if (i < text.size() && text[i] == u'*') {
+            ++i;
+        } else {
+            i = skipDigits(text, i);
+        }
+    }
+    for (const std::u16string_view length : {u"hh", u"ll", u"h", u"l", u"L", u"q", u"j", u"z",
+                                             u"t"}) {
+        if (text.substr(i, length.size()) == length) {
+            i += length.size();
+            break;
+        }
+    }
+    if (i < text.size() && isOneOf(text[i], u"diouxXfFeEgGaAcspn")) return i + 1 - at;
+    return 0;
+}
+
+// The length of the numbered brace "{N}" that starts at text[at], 0 for none.
+std::size_t braceLength(std::u16string_view text, std::size_t at) {
+    const std::size_t digitsEnd = skipDigits(text, at + 1);
+    if (digitsEnd == at + 1 || digitsEnd >= text.size() || text[digitsEnd] != u'}') return 0;
+    return digitsEnd + 1 - at;
+}
+
+// The length of the game code "^X..." that starts at text[at], 0 for none.
+std::size_t gameCodeLength(std::u16string_view text, std::size_t at) {
+    const std::size_t i = at + 1;
+    if (i >= text.size()) return 0;
+    if (text[i] == u'^') return 2;
+    if (!isAsciiLetter(text[i]) && !isDigit(text[i])) return 0;
+    return skipDigits(text, i + 1) - at;
+}
+
+std::size_t lineBreakLength(std::u16string_view text, std::size_t at) {
+    if (text[at] == u'\n') return 1;
+    if (text[at] != u'\r') return 0;
+    return at + 1 < text.size() && text[at + 1] == u'\n' ? 2 : 1;
+}
+
+// The length of the placeholder that starts at text[at], 0 for none.
+std::size_t placeholderLength(std::u16string_view text, std::size_t at) {
+    switch (text[at]) {
+        case u'%':
+            return printfLength(text, at);
+        case u'{':
+            return braceLength(text, at);
+        case u'^':
+            return gameCodeLength(text, at);
+        default:
+            return lineBreakLength(text, at);
+    }
+}
+
+// Each placeholder as the user reads it: line breaks as \n and \r.
+std::string shown(const std::u16string& placeholder) {
+    std::string out;
+    for (const char16_t c : placeholder) {
+        if (c == u'\n') {
+            out += "\\n";
+        } else if (c == u'\r') {
+            out += "\\r";
+        } else {
+            out += utf::utf16ToUtf8(std::u16string_view(&c, 1)).value_or("?");
+        }
+    }
+    return out;
+}
+
+void appendList(std::string& out, const char* label, const std::vector<std::u16string>& items) {
+    if (items.empty()) return;
+    if (!out.empty()) out += "; ";
+    out += label;
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        out += i == 0 ? " " : ", ";
+        out += shown(items[i]);
+    }
+}
+
+}  // namespace
+
+std::vector<std::u16string> placeholdersOf(std::u16string_view text) {
+    std::vector<std::u16string> found;
+    for (std::size_t i = 0; i < text.size();) {
+        const std::size_t length = placeholderLength(text, i);
+        if (length == 0) {
+            ++i;
+            continue;
+        }
+        found.emplace_back(text.substr(i, length));
+        i += length;
+    }
+    return found;
+}
+
+bool isPrintfFormat(std::u16string_view text) {
+    bool conversion = false;
+    for (std::size_t i = text.find(u'%'); i != text.npos; i = text.find(u'%', i)) {
+        const std::size_t length = printfLength(text, i);
+        if (length == 0) return false;
+        conversion = conversion || text[i + 1] != u'%';
+        i += length;
+    }
+    return conversion;
+}
+
+PlaceholderCheck checkPlaceholders(std::u16string_view original, std::u16string_view translation) {
+    const std::vector<std::u16string> inOriginal = placeholdersOf(original);
+    const std::vector<std::u16string> inTranslation = placeholdersOf(translation);
+    std::map<std::u16string, long> originalCount;
+    std::map<std::u16string, long> translationCount;
+    for (const std::u16string& placeholder : inOriginal) ++originalCount[placeholder];
+    for (const std::u16string& placeholder : inTranslation) ++translationCount[placeholder];
+
+    // Each side's surplus over the other, in the order of its own text.
+    const auto surplusOf = [](const std::vector<std::u16string>& side,
+                              std::map<std::u16string, long> own,
+                              const std::map<std::u16string, long>& other) {
+        std::vector<std::u16string> surplus;
+        for (const std::u16string& placeholder : side) {
+            const auto match = other.find(placeholder);
+            const long matched = match == other.end() ? 0 : match->second;
+            if (own[placeholder]-- <= matched) continue;
+            surplus.push_back(placeholder);
+        }
+        return surplus;
+    };
+    PlaceholderCheck check;
+    check.lost = surplusOf(inOriginal, originalCount, translationCount);
+    check.added = surplusOf(inTranslation, translationCount, originalCount);
+    return check;
+}
+
+std::string PlaceholderCheck::describe() const {
+    std::string out;
+    appendList(out, "lost", lost);
+    appendList(out, "added", added);
+    return out;
+}
+
+}  // namespace zarn
