@@ -169,12 +169,14 @@ protected:
 TEST_F(FaultInjection, OpenOfATextContainer) {
     // Item 1 takes two export blocks.
     const std::string big(kExportBlockSize + 100, 'b');
-    // Calls in order: opening the container and copying it, then per row a create, the reads
-    // of its blocks and a write per block.
+    // Calls in order: opening the container and copying it, then per row a create, a read of
+    // each of its blocks that the block before did not bring along (one read of a block's
+    // length serves the small items after it: row 2 comes with row 1's last block), and a
+    // write per block.
     openFailingEachCall("gametext.res", textContainer({"Hello", big, "end"}),
                         {{Op::Open, {kContainer}},
                          {Op::Create, {0, 1, 2}},
-                         {Op::Read, {kContainer, 0, 1, 1, 2}},
+                         {Op::Read, {kContainer, 0, 1, 1}},
                          {Op::Write, {0, 1, 1, 2}}});
 }
 
@@ -185,13 +187,14 @@ TEST_F(FaultInjection, OpenOfAnImageContainer) {
     const std::string items = picture + "x" + big;
     const auto bytes =
         containerBytes(9, 22, {0, 1000, 1001, static_cast<std::int32_t>(items.size())}, items);
-    // Per exported row: a create, the item's reads and writes, then the palette's open, read
-    // and write.
+    // Per exported row: a create, the item's reads and writes, then the palette. The first
+    // image opens and reads the palette and writes it on its own; later ones write their last
+    // block and the kept palette at once.
     openFailingEachCall("gamepic.res", bytes,
-                        {{Op::Open, {kContainer, 0, 2}},
+                        {{Op::Open, {kContainer, 0}},
                          {Op::Create, {0, 2}},
-                         {Op::Read, {kContainer, 0, 0, 2, 2, 2}},
-                         {Op::Write, {0, 0, 2, 2, 2}}});
+                         {Op::Read, {kContainer, 0, 0, 2, 2}},
+                         {Op::Write, {0, 0, 2, 2}}});
 }
 
 // The names in the export folder, to see that a failed Save leaves no temporary file behind.

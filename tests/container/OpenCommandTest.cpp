@@ -265,7 +265,9 @@ TEST_F(OpenCommand, ExportFailuresEndTheCommandAtTheirRow) {
         {"create fails", FaultyFileSystem::Op::Create, 2, kPermissionDenied,
          "Cannot create file \"" + exportPath + "\". " + reasonOf(kPermissionDenied), {"a", "", ""}},
         {"disk full", FaultyFileSystem::Op::Write, 3, 0, "Stream write error", {"a", "b", ""}},
-        {"short read", FaultyFileSystem::Op::Read, 3, 0, "Stream read error", {"a", "", ""}},
+        // Read 1 copies the container; read 2 is row 0's, which brings the small items after
+        // it along.
+        {"short read", FaultyFileSystem::Op::Read, 2, 0, "Stream read error", {"", "", ""}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
