@@ -218,12 +218,13 @@ TEST_F(FaultInjection, Save) {
     const std::string expected = textContainer(edited) + '\0';
 
     // Calls in order: create the output, open the source again, read its header and offset
-    // table to check it is the one listed, read and write the three header fields, then write
-    // the entries, the large text, and the rest; then the commit that puts the output in place.
+    // table to check it is the one listed, read and write the three header fields (one read,
+    // one write), then write the entries, the large text, and the rest; then the commit that
+    // puts the output in place.
     std::vector<Fault> faults(std::begin(kFaults), std::end(kFaults));
     faults.push_back({"commit: sync fails", Op::Commit, 0, false});
     const std::map<Op, int> calls = {
-        {Op::Create, 1}, {Op::Open, 1}, {Op::Read, 4}, {Op::Write, 6}, {Op::Commit, 1}};
+        {Op::Create, 1}, {Op::Open, 1}, {Op::Read, 2}, {Op::Write, 4}, {Op::Commit, 1}};
     // Whatever fails, the output is the earlier one, whole, or is not there if there was none.
     for (const std::optional<std::string>& earlier :
          {std::optional<std::string>(), std::optional<std::string>("earlier good output")}) {
@@ -273,7 +274,7 @@ TEST_F(FaultInjection, Save) {
                 }
 
                 // The new layout is in the table once the header fields are copied.
-                const bool relaidOut = (fault.op == Op::Write && n > 3) || fault.op == Op::Commit;
+                const bool relaidOut = (fault.op == Op::Write && n > 1) || fault.op == Op::Commit;
                 if (relaidOut) {
                     EXPECT_TRUE(table.textsTerminated);
                     EXPECT_EQ(textsOf(table)[0], std::string("Hi\0", 3));
