@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "ForwardingFileSystem.h"
 #include "Messages.h"
 
 namespace zarn {
@@ -61,17 +62,14 @@ private:
 
 }  // namespace
 
-class CommandProgress::CountingFileSystem : public FileSystem {
+class CommandProgress::CountingFileSystem : public ForwardingFileSystem {
 public:
     CountingFileSystem(FileSystem& files, CommandProgress& progress)
-        : m_files(files), m_progress(progress) {}
+        : ForwardingFileSystem(files), m_progress(progress) {}
 
-    std::unique_ptr<InputFile> openRead(const std::string& path) override {
-        return m_files.openRead(path);
-    }
     std::unique_ptr<OutputFile> create(const std::string& path,
                                        const InputFile* heldSource) override {
-        auto file = m_files.create(path, heldSource);
+        auto file = inner().create(path, heldSource);
         if (m_progress.m_steps == Steps::Writes)
             return std::make_unique<CountingOutput>(std::move(file), m_progress);
         m_progress.step();
@@ -79,16 +77,14 @@ public:
     }
     std::unique_ptr<ReplacingFile> createReplacing(const std::string& path,
                                                    const InputFile* heldSource) override {
-        auto file = m_files.createReplacing(path, heldSource);
+        auto file = inner().createReplacing(path, heldSource);
         if (m_progress.m_steps == Steps::Writes)
             return std::make_unique<CountingReplacing>(std::move(file), m_progress);
         m_progress.step();
         return file;
     }
-    bool isFile(const std::string& path) override { return m_files.isFile(path); }
 
 private:
-    FileSystem& m_files;
     CommandProgress& m_progress;
 };
 

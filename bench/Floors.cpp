@@ -69,16 +69,22 @@ double openFloor(const std::string& containerPath, const std::string& exportFold
         if (!textContainer && size <= 1) continue;
         std::snprintf(path + folderLength, sizeof path - folderLength, "%.4d%s", k,
                       textContainer ? ".txt" : ".pcx");
-        // Written over the old file and cut to length: emptying it first (O_TRUNC) makes ext4
-        // write every file out at close, which costs tens of times more on a disk like ours.
+        // Written over the old file, and cut to length only when the old file was longer:
+        // emptying it first (O_TRUNC) makes ext4 write every file out at close, which costs
+        // tens of times more on a disk like ours, and an ftruncate that changes nothing still
+        // costs a journal update.
         const int fd = ::open(path, O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
         if (fd < 0) fail("cannot create", path);
+        struct stat old {};
+        if (::fstat(fd, &old) != 0) fail("cannot stat", path);
         iovec parts[2] = {
             {const_cast<char*>(bytes.data() + position), static_cast<std::size_t>(size)},
             {const_cast<char*>(palette.data()), textContainer ? 0 : palette.size()}};
         const ssize_t expected = size + static_cast<ssize_t>(parts[1].iov_len);
         if (::writev(fd, parts, 2) != expected) fail("cannot write", path);
-        if (::ftruncate(fd, expected) != 0) fail("cannot truncate", path);
+        if (old.st_size > expected && ::ftruncate(fd, expected) != 0) {
+            fail("cannot truncate", path);
+        }
         ::close(fd);
     }
     return secondsSince(start);
@@ -88,11 +94,14 @@ double saveFloor(const std::string& savedBytes, const std::string& outputPath) {
     const auto start = std::chrono::steady_clock::now();
     const int fd = ::open(outputPath.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
     if (fd < 0) fail("cannot create", outputPath);
+    struct stat old {};
+    if (::fstat(fd, &old) != 0) fail("cannot stat", outputPath);
     if (::write(fd, savedBytes.data(), savedBytes.size()) !=
         static_cast<ssize_t>(savedBytes.size())) {
         fail("cannot write", outputPath);
     }
-    if (::ftruncate(fd, static_cast<off_t>(savedBytes.size())) != 0) {
+    if (old.st_size > static_cast<off_t>(savedBytes.size()) &&
+        ::ftruncate(fd, static_cast<off_t>(savedBytes.size())) != 0) {
         fail("cannot truncate", outputPath);
     }
     ::close(fd);

@@ -3,17 +3,18 @@
 #include <algorithm>
 #include <cstdint>
 #include <string>
-#include <vector>
 
 #include "FileSystem.h"
 #include "ItemTable.h"
+#include "OffsetTable.h"
 #include "ResFormat.h"
 
 namespace zarn {
 
 // A container's rows as the window's Open lists them, read from the file one at a time: only
-// the offset table is held (4 bytes an item), never the whole file, so that listing or
-// exporting a container needs little more memory than its largest text.
+// the offset table is held (4 bytes an item, read by the Open's OffsetTable), never the whole
+// file, so that listing or exporting a container needs little more memory than its largest
+// text.
 class ContainerRows {
 public:
     // Reads the header and the offset table. Never throws for a container cut short: see
@@ -22,9 +23,9 @@ public:
 
     // False when the header or offset table is cut short: the Open would end with "Stream read
     // error" after listing count() rows (none, or row 0 without its size).
-    bool complete() const { return complete_; }
-    std::size_t count() const { return count_; }
-    ItemRow row(std::size_t r) const;
+    bool complete() const { return offsets_.complete(); }
+    std::size_t count() const;
+    ItemRow row(std::size_t r) const { return offsets_.row(r); }
 
     // Whether the item's bytes are all in the file, where the Open reads them (every text; an
     // image longer than one byte). An unreadable item ends the Open with "Stream read error".
@@ -40,7 +41,7 @@ public:
     std::string text(const ItemRow& row);
 
     std::int64_t fileSize() const { return fileSize_; }
-    std::int32_t dataStart() const { return dataStart_; }
+    std::int32_t dataStart() const { return offsets_.dataStart(); }
 
 private:
     void read(std::int64_t position, std::size_t count, std::string& out);
@@ -48,10 +49,7 @@ private:
     InputFile& source_;
     ContainerKind kind_;
     std::int64_t fileSize_ = 0;
-    std::int32_t dataStart_ = 0;
-    bool complete_ = true;
-    std::size_t count_ = 0;
-    std::vector<std::int32_t> entries_;  // entries 1 to N
+    OffsetTable offsets_;
     // Read ahead, so that many small texts do not cost a system call each.
     std::string cache_;
     std::int64_t cacheStart_ = 0;

@@ -9,6 +9,7 @@
 
 #include "OutputNames.h"
 #include "ProgramEnvironment.h"
+#include "ResError.h"
 
 namespace zarn {
 
@@ -60,8 +61,7 @@ bool flushStandardOutput(int& reason) {
 }
 
 std::string standardOutputFailure(int reason) {
-    return std::string("cannot write to standard output: ") +
-           std::strerror(reason != 0 ? reason : EIO);
+    return "cannot write to standard output: " + errnoReasonText(reason != 0 ? reason : EIO);
 }
 
 // What restext printed must have reached standard output: a full disk or a closed pipe is a

@@ -75,8 +75,10 @@ void exportItem(std::int32_t index, std::int32_t position, std::int32_t size, Co
 // (text container) or ".pcx" (image container).
 std::string exportFileName(std::int32_t index, ContainerKind kind);
 
-// exportItem for the rows of one Open, one after the other: the file name and the copy buffer
-// are kept from item to item instead of being made anew for each.
+// exportItem for the rows of one Open, one after the other, with the least file work: the
+// export folder is held once for all of them (see FileSystem::holdFolder); the source is read
+// ahead, so that one read of at most kExportBlockSize bytes serves many small items; and the
+// palette is opened at the first image and held, read once, until the exporter goes.
 class ItemExporter {
 public:
     ItemExporter(ContainerKind kind, InputFile& source, const ProgramFolders& folders,
@@ -84,14 +86,31 @@ public:
     void exportItem(std::int32_t index, std::int32_t position, std::int32_t size);
 
 private:
-    void copyBlocks(InputFile& from, std::int64_t position, std::int64_t size, OutputFile& to);
+    // The `count` bytes (at most kExportBlockSize) of the source from `position`, read in full.
+    // Throws ResError(kStreamReadError) when the file does not hold them all.
+    const char* sourceBytes(std::int64_t position, std::size_t count);
+    // The palette file, opened at the first call.
+    InputFile& palette();
+    void appendPalette(OutputFile& to);
 
     ContainerKind kind_;
     InputFile& source_;
     const ProgramFolders& folders_;
     FileSystem& fs_;
     std::string path_;  // the export folder, then the file name of the item in hand
-    std::vector<char> buffer_;
+    bool folderHoldAsked_ = false;
+    std::unique_ptr<FolderHold> folderHold_;
+
+    std::int64_t sourceSize_ = -1;  // measured at the first read
+    std::vector<char> readAhead_;   // the source's bytes from readAheadStart_
+    std::int64_t readAheadStart_ = 0;
+    std::size_t readAheadLength_ = 0;
+
+    std::unique_ptr<InputFile> palette_;
+    std::int64_t paletteSize_ = 0;
+    std::string paletteBytes_;  // the whole palette when it fits in one block
+    std::vector<char> staging_;  // an item's last block and the palette, for one write
+    std::vector<char> paletteBlock_;
 };
 
 inline constexpr std::size_t kExportBlockSize = 61440;

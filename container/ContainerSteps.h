@@ -53,7 +53,8 @@ void checkSourceUnchanged(InputFile& source, const ItemTable& table);
 void relayout(ItemTable& table);
 
 // Copies the type code, data start and entry 0 from the source to the output, each field read
-// in full before it is written. Throws ResError(kStreamReadError) for a short source.
+// in full before it is written. Throws ResError(kStreamReadError) for a short source, once the
+// fields before the short one are written.
 void copyHeaderFields(InputFile& source, OutputFile& output);
 
 // Writes what follows the copied header fields of a relaid-out table: entries 1 to N-1, the end

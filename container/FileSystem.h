@@ -52,6 +52,14 @@ public:
     virtual void commit() = 0;
 };
 
+// A folder held by a command that creates many files in it one after another (the exports of
+// an Open). While the hold lives, no other running copy of the program can hold the same folder,
+// so two copies never write the same export files at the same time. Released when destroyed.
+class FolderHold {
+public:
+    virtual ~FolderHold() = default;
+};
+
 // The one place that talks to the operating system about files. Tests substitute it to
 // inject faults (a full disk, a short read) or to keep everything in memory.
 class FileSystem {
@@ -76,6 +84,16 @@ public:
         const std::string& path, const InputFile* heldSource = nullptr) = 0;
     // True when path names an existing file that is not a folder.
     virtual bool isFile(const std::string& path) = 0;
+    // Holds `folder` (ending in a path separator) before the first of the files a command
+    // creates in it, `firstPath`. While held, files created directly in it need no lock of their
+    // own to keep other running copies of the program out. Throws cannotCreateFile(firstPath,
+    // busy) when another copy holds the folder. Returns null when there is nothing to hold: a
+    // folder that cannot be opened (creating its files says why), or a file system whose creates
+    // keep other programs out by themselves (Windows' share modes), as this default does.
+    virtual std::unique_ptr<FolderHold> holdFolder(const std::string& /*folder*/,
+                                                   const std::string& /*firstPath*/) {
+        return nullptr;
+    }
 };
 
 // The real file system: POSIX calls with advisory locks for the sharing rules

@@ -11,6 +11,7 @@
 
 #include "Commands.h"
 #include "ContainerSteps.h"
+#include "OffsetTable.h"
 #include "ResError.h"
 #include "ResFormat.h"
 
@@ -38,10 +39,6 @@ void fillRow(ItemRow& row, std::int32_t index, std::int32_t offset, std::int32_t
     row.size = 0;
     row.filled = ItemRow::IndexCell | ItemRow::OffsetCell | ItemRow::PositionCell;
     row.text.clear();
-}
-
-const unsigned char* bytesAt(std::string_view container, std::size_t offset) {
-    return reinterpret_cast<const unsigned char*>(container.data()) + offset;
 }
 
 #ifdef _WIN32
@@ -113,47 +110,48 @@ std::string readWholeFile(InputFile& file) {
 
 void listItems(std::string_view container, ItemTable& table, std::string& trace) {
     table.listedFrom.reset();
-    if (container.size() < 2) throw ResError(kStreamReadError);
-    const std::uint16_t typeCode = readU16(bytesAt(container, 0));
+    const OffsetTable offsets(container);
+    if (!offsets.hasTypeCode()) throw ResError(kStreamReadError);
     trace.clear();
-    appendTraceLine(trace, "TypeCode: ", typeCode);
+    appendTraceLine(trace, "TypeCode: ", offsets.typeCode());
 
-    if (container.size() < 6) throw ResError(kStreamReadError);
-    const std::int32_t dataStart = readI32(bytesAt(container, 2));
+    if (!offsets.hasDataStart()) throw ResError(kStreamReadError);
+    const std::int32_t dataStart = offsets.dataStart();
     appendTraceLine(trace, "Total Items: ", totalItemsFor(dataStart));
     appendTraceLine(trace, "First Item Pos: ", dataStart);
 
     if (table.rows.empty()) table.rows.resize(1);  // row 1 is filled even when hidden
     fillRow(table.rows[0], 0, dataStart, dataStart);
 
-    if (container.size() < kHeaderFieldsSize) throw ResError(kStreamReadError);  // entry 0
-
-    const std::int32_t count = std::max(itemCountFor(dataStart), 0);
-    const std::size_t entriesEnd = kHeaderFieldsSize + 4 * static_cast<std::size_t>(count);
-    // Checked before the row count changes: a hostile data start must not make us allocate
-    // rows for entries the file does not have.
-    if (entriesEnd > container.size()) throw ResError(kStreamReadError);
+    // Entry 0, or entries the file does not have: checked before the row count changes, so
+    // that a hostile data start cannot make us allocate rows for them.
+    if (!offsets.complete()) throw ResError(kStreamReadError);
+    const std::int32_t count = offsets.itemCount();
     table.rows.resize(static_cast<std::size_t>(count));
     // The longest line: "Next Item: Offset: " and " Pos: " with two 11-character numbers.
     trace.reserve(trace.size() + static_cast<std::size_t>(count) * 48);
 
     for (std::int32_t r = 1; r <= count; ++r) {
-        const std::int32_t entry = readI32(bytesAt(container, kHeaderFieldsSize + 4 * (r - 1)));
-        const std::int32_t entryPosition = wrapAdd(dataStart, entry);
+        const std::int32_t entry = offsets.entry(static_cast<std::size_t>(r));
         trace += "Next Item: Offset: ";
         appendNumber(trace, entry);
         trace += " Pos: ";
-        appendNumber(trace, entryPosition);
+        appendNumber(trace, wrapAdd(dataStart, entry));
         trace += '\n';
 
         ItemRow& row = table.rows[static_cast<std::size_t>(r - 1)];
-        row.size = wrapSub(entryPosition, row.position);
+        const ItemRow listed = offsets.row(static_cast<std::size_t>(r - 1));
+        row.size = listed.size;
         row.filled |= ItemRow::SizeCell;
-        if (r < count) fillRow(table.rows[static_cast<std::size_t>(r)], r, entry, entryPosition);
+        if (r < count) {
+            const ItemRow next = offsets.row(static_cast<std::size_t>(r));
+            fillRow(table.rows[static_cast<std::size_t>(r)], next.index, next.offset,
+                    next.position);
+        }
     }
     Fingerprint listed;
-    listed.add(container.substr(0, entriesEnd));
-    table.listedFrom = ListedHeader{static_cast<std::int64_t>(entriesEnd), listed.value()};
+    listed.add(container.substr(0, static_cast<std::size_t>(offsets.size())));
+    table.listedFrom = ListedHeader{offsets.size(), listed.value()};
 }
 
 std::string itemText(std::string_view container, const ItemRow& row) {

@@ -1,16 +1,21 @@
 // The real file system. Sharing rules ("writers denied", "for this program's use alone") are
 // kept with advisory flock() locks: a held source has a shared lock, a created file an
-// exclusive one, so two running copies of the program respect each other.
+// exclusive one, so two running copies of the program respect each other. The many files an
+// Open exports share one lock instead: the export folder's, held for the whole export (a lock
+// per file cost a tenth of the Open's time, and kept two copies apart only file by file).
 
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <filesystem>
 #include <random>
+#include <string_view>
 #include <utility>
+#include <vector>
 
 #include "FileSystem.h"
 #include "ResError.h"
@@ -218,6 +223,36 @@ int openForCreating(const std::string& path) {
     return ::open(path.c_str(), flags | O_EXCL, 0666);
 }
 
+// The folders this process holds, each ending in '/'. One at a time in practice: the export
+// folder of the Open that runs.
+std::vector<std::string> heldFolders;
+
+// Whether path names a file directly inside a folder this process holds.
+bool inHeldFolder(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    if (slash == std::string::npos) return false;
+    const std::string_view folder(path.data(), slash + 1);
+    return std::find(heldFolders.begin(), heldFolders.end(), folder) != heldFolders.end();
+}
+
+class PosixFolderHold final : public FolderHold {
+public:
+    PosixFolderHold(Descriptor fd, std::string folder)
+        : fd_(std::move(fd)), folder_(std::move(folder)) {
+        heldFolders.push_back(folder_);
+    }
+    PosixFolderHold(const PosixFolderHold&) = delete;
+    PosixFolderHold& operator=(const PosixFolderHold&) = delete;
+    ~PosixFolderHold() override {
+        // The lock goes with the descriptor, after the files made under it are closed.
+        heldFolders.erase(std::find(heldFolders.begin(), heldFolders.end(), folder_));
+    }
+
+private:
+    Descriptor fd_;
+    std::string folder_;
+};
+
 class PosixFileSystem final : public FileSystem {
 public:
     std::unique_ptr<InputFile> openRead(const std::string& path) override {
@@ -247,7 +282,9 @@ public:
         if (heldSource != nullptr && heldSource->identity() == identityOf(info)) {
             throw cannotCreateFile(path, EBUSY);
         }
-        if (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0) {
+        // In a held folder the folder's lock keeps the other copies out.
+        const bool folderHeld = inHeldFolder(path);
+        if (!folderHeld && ::flock(fd.get(), LOCK_EX | LOCK_NB) != 0) {
             throw cannotCreateFile(path, lockErrno(errno));
         }
         if (info.st_nlink > 1) {
@@ -256,7 +293,7 @@ public:
             if (::unlink(path.c_str()) != 0) throw cannotCreateFile(path, errno);
             Descriptor fresh(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
             if (!fresh.valid()) throw cannotCreateFile(path, errno);
-            if (::flock(fresh.get(), LOCK_EX | LOCK_NB) != 0) {
+            if (!folderHeld && ::flock(fresh.get(), LOCK_EX | LOCK_NB) != 0) {
                 throw cannotCreateFile(path, lockErrno(errno));
             }
             return std::make_unique<PosixOutputFile>(path, std::move(fresh), 0);
@@ -304,6 +341,18 @@ public:
     bool isFile(const std::string& path) override {
         struct stat info {};
         return ::stat(path.c_str(), &info) == 0 && !S_ISDIR(info.st_mode);
+    }
+
+    std::unique_ptr<FolderHold> holdFolder(const std::string& folder,
+                                           const std::string& firstPath) override {
+        Descriptor fd(::open(folder.c_str(), O_RDONLY | O_CLOEXEC | O_DIRECTORY));
+        if (!fd.valid()) return nullptr;
+        if (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0) {
+            throw cannotCreateFile(firstPath, lockErrno(errno));
+        }
+        std::string name = folder;
+        if (name.empty() || name.back() != '/') name += '/';
+        return std::make_unique<PosixFolderHold>(std::move(fd), std::move(name));
     }
 };
 

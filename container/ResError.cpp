@@ -1,14 +1,31 @@
 #include "ResError.h"
 
+#include <cstring>
+#include <utility>
+
 #ifdef _WIN32
 #include <windows.h>
 
 #include "Win32Text.h"
-#else
-#include <cstring>
 #endif
 
 namespace zarn {
+
+namespace {
+
+// Systems end their texts with a full stop, a blank or a line end; the messages go on after
+// the reason, so those are taken off.
+std::string trimmedReason(std::string reason) {
+    while (!reason.empty() && (reason.back() == '.' || reason.back() == ' ' ||
+                               reason.back() == '\r' || reason.back() == '\n')) {
+        reason.pop_back();
+    }
+    return reason;
+}
+
+}  // namespace
+
+std::string errnoReasonText(int errnoValue) { return trimmedReason(std::strerror(errnoValue)); }
 
 #ifdef _WIN32
 std::string systemReasonText(int systemError) {
@@ -20,16 +37,11 @@ std::string systemReasonText(int systemError) {
     std::string reason = length == 0 ? "System error " + std::to_string(systemError)
                                      : toUtf8(std::wstring_view(text, length));
     if (text != nullptr) ::LocalFree(text);
-#else
-std::string systemReasonText(int systemError) {
-    std::string reason = std::strerror(systemError);
-#endif
-    while (!reason.empty() && (reason.back() == '.' || reason.back() == ' ' ||
-                               reason.back() == '\r' || reason.back() == '\n')) {
-        reason.pop_back();
-    }
-    return reason;
+    return trimmedReason(std::move(reason));
 }
+#else
+std::string systemReasonText(int systemError) { return errnoReasonText(systemError); }
+#endif
 
 ResError cannotOpenFile(const std::string& path, int systemError) {
     return ResError("Cannot open file \"" + path + "\". " + systemReasonText(systemError));

@@ -26,6 +26,9 @@ inline constexpr const char* kOutOfMemory = "Out of memory";
 // The system's text for an error code: errno's on POSIX, GetLastError's on Windows (its
 // message in UTF-8), without the trailing full stops, blanks and line ends systems add.
 std::string systemReasonText(int systemError);
+// The C library's text for an errno value, trimmed the same way: for calls that report
+// through errno on every system (fopen, the standard streams).
+std::string errnoReasonText(int errnoValue);
 
 // "Cannot open file "PATH". REASON" / "Cannot create file "PATH". REASON", REASON being
 // systemReasonText(systemError).

@@ -50,17 +50,16 @@ void relayout(ItemTable& table) {
 }
 
 void copyHeaderFields(InputFile& source, OutputFile& output) {
-    struct Field {
-        std::int64_t position;
-        std::size_t width;
-    };
-    for (const Field field : {Field{0, 2}, Field{2, 4}, Field{6, 4}}) {
-        char bytes[4];
-        if (source.readAt(field.position, bytes, field.width) != field.width) {
-            throw ResError(kStreamReadError);
-        }
-        output.write(bytes, field.width);
+    // One read for the three fields (type code, data start, entry 0); the fields it brought in
+    // full are written in one piece, and a field cut short ends the copy.
+    char bytes[kHeaderFieldsSize];
+    const std::size_t got = source.readAt(0, bytes, sizeof bytes);
+    std::size_t whole = 0;
+    for (const std::size_t fieldEnd : {std::size_t{2}, std::size_t{6}, std::size_t{10}}) {
+        if (got >= fieldEnd) whole = fieldEnd;
     }
+    if (whole > 0) output.write(bytes, whole);
+    if (whole < sizeof bytes) throw ResError(kStreamReadError);
 }
 
 void checkSourceUnchanged(InputFile& source, const ItemTable& table) {

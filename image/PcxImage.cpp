@@ -6,6 +6,8 @@
 #include <cstring>
 #include <memory>
 
+#include "ResError.h"
+
 namespace zarn {
 
 namespace {
@@ -163,7 +165,7 @@ RgbImage decodePcxItem(std::span<const std::uint8_t> item, std::span<const std::
 RgbImage decodePcxFile(const std::string& path, const ImageLimits& limits) {
     const std::unique_ptr<std::FILE, int (*)(std::FILE*)> in(std::fopen(path.c_str(), "rb"),
                                                              std::fclose);
-    if (!in) throw ImageError("cannot open \"" + path + "\": " + std::strerror(errno));
+    if (!in) throw ImageError("cannot open \"" + path + "\": " + errnoReasonText(errno));
     std::vector<std::uint8_t> bytes;
     std::uint8_t block[65536];
     std::size_t got;

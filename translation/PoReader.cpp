@@ -3,10 +3,11 @@
 #include <cerrno>
 #include <climits>
 #include <cstdio>
-#include <cstring>
 #include <memory>
 #include <unordered_map>
 #include <utility>
+
+#include "ResError.h"
 
 namespace zarn {
 
@@ -722,11 +723,7 @@ PoFileContent parsePo(std::string_view text, const std::string& name) {
 
 PoFileContent readPoFile(const std::string& path) {
     auto failure = [&path] {
-        std::string reason = std::strerror(errno);
-        while (!reason.empty() && (reason.back() == '.' || reason.back() == ' ')) {
-            reason.pop_back();
-        }
-        return PoFileError("Cannot open file \"" + path + "\". " + reason);
+        return PoFileError("Cannot open file \"" + path + "\". " + errnoReasonText(errno));
     };
     std::unique_ptr<std::FILE, decltype(&std::fclose)> file(std::fopen(path.c_str(), "rb"),
                                                             &std::fclose);

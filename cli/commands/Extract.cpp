@@ -6,6 +6,7 @@
 #include "Command.h"
 #include "Commands.h"
 #include "ContainerRows.h"
+#include "ForwardingFileSystem.h"
 #include "ProgramEnvironment.h"
 #include "ReplacingOutput.h"
 #include "ResFormat.h"
@@ -51,26 +52,22 @@ std::vector<Job> planExtract(const Invocation& call) {
 // The file layer as extract uses it: a failed write names the export file and the reason (the
 // window's own message, "Stream write error", names neither), and the palette is the one
 // checked before the first file, served from memory.
-class ExtractFileSystem final : public FileSystem {
+class ExtractFileSystem final : public ForwardingFileSystem {
 public:
     ExtractFileSystem(FileSystem& real, std::string paletteFile, std::vector<std::uint8_t> palette)
-        : real_(real), paletteFile_(std::move(paletteFile)), palette_(std::move(palette)) {}
+        : ForwardingFileSystem(real),
+          paletteFile_(std::move(paletteFile)),
+          palette_(std::move(palette)) {}
     std::unique_ptr<InputFile> openRead(const std::string& path) override {
         if (path == paletteFile_) return std::make_unique<PaletteInput>(*this);
-        return real_.openRead(path);
+        return inner().openRead(path);
     }
     std::unique_ptr<OutputFile> create(const std::string& path,
                                        const InputFile* heldSource) override {
-        auto file = real_.create(path, heldSource);
+        auto file = inner().create(path, heldSource);
         std::string name = file->path();
         return std::make_unique<WriteNamingFile>(std::move(file), std::move(name));
     }
-    // Extract writes its exports with create() only.
-    std::unique_ptr<ReplacingFile> createReplacing(const std::string& path,
-                                                   const InputFile* heldSource) override {
-        return real_.createReplacing(path, heldSource);
-    }
-    bool isFile(const std::string& path) override { return real_.isFile(path); }
 
 private:
     class PaletteInput final : public InputFile {
@@ -91,7 +88,6 @@ private:
         const ExtractFileSystem& fs_;
     };
 
-    FileSystem& real_;
     std::string paletteFile_;
     std::vector<std::uint8_t> palette_;
 };

@@ -15,6 +15,7 @@
 
 #include "CommandProgress.h"
 #include "DialogScript.h"
+#include "ForwardingFileSystem.h"
 #include "ItemGrid.h"
 #include "ItemTableModel.h"
 #include "LogMemo.h"
@@ -37,27 +38,34 @@ QByteArray rowBytes(TForm1& form, int row) {
 }
 
 // Forwards to the real file system and notes the cursor while a command uses the files.
-class CursorSpy : public zarn::FileSystem {
+class CursorSpy : public zarn::ForwardingFileSystem {
 public:
+    CursorSpy() : ForwardingFileSystem(zarn::systemFileSystem()) {}
+
     QSet<int> shapes;  // Qt::CursorShape, or -1 for no override cursor
 
     std::unique_ptr<zarn::InputFile> openRead(const std::string& path) override {
         note();
-        return zarn::systemFileSystem().openRead(path);
+        return ForwardingFileSystem::openRead(path);
     }
     std::unique_ptr<zarn::OutputFile> create(const std::string& path,
                                              const zarn::InputFile* heldSource) override {
         note();
-        return zarn::systemFileSystem().create(path, heldSource);
+        return ForwardingFileSystem::create(path, heldSource);
     }
     std::unique_ptr<zarn::ReplacingFile> createReplacing(
         const std::string& path, const zarn::InputFile* heldSource) override {
         note();
-        return zarn::systemFileSystem().createReplacing(path, heldSource);
+        return ForwardingFileSystem::createReplacing(path, heldSource);
     }
     bool isFile(const std::string& path) override {
         note();
-        return zarn::systemFileSystem().isFile(path);
+        return ForwardingFileSystem::isFile(path);
+    }
+    std::unique_ptr<zarn::FolderHold> holdFolder(const std::string& folder,
+                                                 const std::string& firstPath) override {
+        note();
+        return ForwardingFileSystem::holdFolder(folder, firstPath);
     }
 
 private:

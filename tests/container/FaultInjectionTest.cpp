@@ -169,12 +169,14 @@ protected:
 TEST_F(FaultInjection, OpenOfATextContainer) {
     // Item 1 takes two export blocks.
     const std::string big(kExportBlockSize + 100, 'b');
-    // Calls in order: opening the container and copying it, then per row a create, the reads
-    // of its blocks and a write per block.
+    // Calls in order: opening the container and copying it, then per row a create, a read of
+    // each of its blocks that the block before did not bring along (one read of a block's
+    // length serves the small items after it: row 2 comes with row 1's last block), and a
+    // write per block.
     openFailingEachCall("gametext.res", textContainer({"Hello", big, "end"}),
                         {{Op::Open, {kContainer}},
                          {Op::Create, {0, 1, 2}},
-                         {Op::Read, {kContainer, 0, 1, 1, 2}},
+                         {Op::Read, {kContainer, 0, 1, 1}},
                          {Op::Write, {0, 1, 1, 2}}});
 }
 
@@ -185,13 +187,14 @@ TEST_F(FaultInjection, OpenOfAnImageContainer) {
     const std::string items = picture + "x" + big;
     const auto bytes =
         containerBytes(9, 22, {0, 1000, 1001, static_cast<std::int32_t>(items.size())}, items);
-    // Per exported row: a create, the item's reads and writes, then the palette's open, read
-    // and write.
+    // Per exported row: a create, the item's reads and writes, then the palette. The first
+    // image opens and reads the palette and writes it on its own; later ones write their last
+    // block and the kept palette at once.
     openFailingEachCall("gamepic.res", bytes,
-                        {{Op::Open, {kContainer, 0, 2}},
+                        {{Op::Open, {kContainer, 0}},
                          {Op::Create, {0, 2}},
-                         {Op::Read, {kContainer, 0, 0, 2, 2, 2}},
-                         {Op::Write, {0, 0, 2, 2, 2}}});
+                         {Op::Read, {kContainer, 0, 0, 2, 2}},
+                         {Op::Write, {0, 0, 2, 2}}});
 }
 
 // The names in the export folder, to see that a failed Save leaves no temporary file behind.
@@ -215,12 +218,13 @@ TEST_F(FaultInjection, Save) {
     const std::string expected = textContainer(edited) + '\0';
 
     // Calls in order: create the output, open the source again, read its header and offset
-    // table to check it is the one listed, read and write the three header fields, then write
-    // the entries, the large text, and the rest; then the commit that puts the output in place.
+    // table to check it is the one listed, read and write the three header fields (one read,
+    // one write), then write the entries, the large text, and the rest; then the commit that
+    // puts the output in place.
     std::vector<Fault> faults(std::begin(kFaults), std::end(kFaults));
     faults.push_back({"commit: sync fails", Op::Commit, 0, false});
     const std::map<Op, int> calls = {
-        {Op::Create, 1}, {Op::Open, 1}, {Op::Read, 4}, {Op::Write, 6}, {Op::Commit, 1}};
+        {Op::Create, 1}, {Op::Open, 1}, {Op::Read, 2}, {Op::Write, 4}, {Op::Commit, 1}};
     // Whatever fails, the output is the earlier one, whole, or is not there if there was none.
     for (const std::optional<std::string>& earlier :
          {std::optional<std::string>(), std::optional<std::string>("earlier good output")}) {
@@ -270,7 +274,7 @@ TEST_F(FaultInjection, Save) {
                 }
 
                 // The new layout is in the table once the header fields are copied.
-                const bool relaidOut = (fault.op == Op::Write && n > 3) || fault.op == Op::Commit;
+                const bool relaidOut = (fault.op == Op::Write && n > 1) || fault.op == Op::Commit;
                 if (relaidOut) {
                     EXPECT_TRUE(table.textsTerminated);
                     EXPECT_EQ(textsOf(table)[0], std::string("Hi\0", 3));

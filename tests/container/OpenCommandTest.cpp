@@ -2,7 +2,14 @@
 
 #include <cerrno>
 
+#ifndef _WIN32
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+#endif
+
 #include "FaultyFileSystem.h"
+#include "ForwardingFileSystem.h"
 #include "Fixtures.h"
 #include "ResError.h"
 #include "SystemErrors.h"
@@ -225,6 +232,81 @@ TEST_F(OpenCommand, AnExportNeverOverwritesTheChosenContainer) {
     EXPECT_EQ(openDescriptorCount(), descriptors + 1);  // the held source
 }
 
+#ifndef _WIN32
+// Another running copy of the program, as far as the export folder is concerned: it tries to
+// hold the folder the way an Open holds it for its exports.
+class OtherCopy {
+public:
+    explicit OtherCopy(const std::filesystem::path& folder)
+        : fd_(::open(folder.c_str(), O_RDONLY | O_CLOEXEC | O_DIRECTORY)) {}
+    ~OtherCopy() { ::close(fd_); }
+    OtherCopy(const OtherCopy&) = delete;
+    OtherCopy& operator=(const OtherCopy&) = delete;
+    bool tryHold() { return ::flock(fd_, LOCK_EX | LOCK_NB) == 0; }
+    void release() { ::flock(fd_, LOCK_UN); }
+
+private:
+    int fd_;
+};
+
+// Notes, at every export file created, whether another copy could hold the folder then.
+class HoldWatch final : public ForwardingFileSystem {
+public:
+    explicit HoldWatch(OtherCopy& other) : ForwardingFileSystem(systemFileSystem()), other_(other) {}
+    std::unique_ptr<OutputFile> create(const std::string& path,
+                                       const InputFile* heldSource) override {
+        if (other_.tryHold()) {
+            ++otherHeld;
+            other_.release();
+        }
+        ++created;
+        return ForwardingFileSystem::create(path, heldSource);
+    }
+    int created = 0;
+    int otherHeld = 0;
+
+private:
+    OtherCopy& other_;
+};
+#endif
+
+// Two running copies of the program never write the same export files at the same time: an
+// Open holds the export folder from its first export to its end, and one that finds it held by
+// the other copy writes nothing.
+TEST_F(OpenCommand, TheExportFolderIsHeldAgainstAnotherCopy) {
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows keeps other programs out of each export file by its share mode";
+#else
+    const std::string path = program.put("gametext.res", textContainer({"a", "b", "c"}));
+    const std::string cut = program.put("cuttext.res", containerBytes(1, 18, {0, 2, 90}, "a"));
+    OtherCopy other(program.root() / "dat");
+
+    // Held while the exports are written, by a completed Open and by one that fails part-way.
+    for (const std::string& container : {path, cut}) {
+        SCOPED_TRACE(container);
+        HoldWatch watch(other);
+        open(container, watch);
+        EXPECT_GT(watch.created, 0);
+        EXPECT_EQ(watch.otherHeld, 0);
+        EXPECT_TRUE(other.tryHold()) << "released when the Open ends";
+        other.release();
+    }
+
+    // Refused while the other copy holds it: busy, before anything is written.
+    std::filesystem::remove(program.exportPath("0001.txt"));
+    writeFile(program.exportPath("0000.txt"), "the other copy's");
+    ASSERT_TRUE(other.tryHold());
+    const std::string first = program.exportPath("0000.txt").string();
+    EXPECT_EQ(open(path), "Cannot create file \"" + first + "\". " + reasonOf(kBusy));
+    EXPECT_EQ(readFile(first), "the other copy's");
+    EXPECT_FALSE(std::filesystem::exists(program.exportPath("0001.txt")));
+    EXPECT_EQ(textsOf(table), (std::vector<std::string>{"", "", ""}));
+    other.release();
+    EXPECT_EQ(open(path), "");
+    EXPECT_EQ(readFile(first), std::string("a\0", 2));
+#endif
+}
+
 TEST_F(OpenCommand, AShortReadOfTheContainerEndsTheCommandBeforeAnyRow) {
     // The copy once came back cut short without an error: the Open said "Done" with cut texts.
     const std::string path = program.put("shorttext.res", textContainer({"first", "second"}));
@@ -265,7 +347,9 @@ TEST_F(OpenCommand, ExportFailuresEndTheCommandAtTheirRow) {
         {"create fails", FaultyFileSystem::Op::Create, 2, kPermissionDenied,
          "Cannot create file \"" + exportPath + "\". " + reasonOf(kPermissionDenied), {"a", "", ""}},
         {"disk full", FaultyFileSystem::Op::Write, 3, 0, "Stream write error", {"a", "b", ""}},
-        {"short read", FaultyFileSystem::Op::Read, 3, 0, "Stream read error", {"a", "", ""}},
+        // Read 1 copies the container; read 2 is row 0's, which brings the small items after
+        // it along.
+        {"short read", FaultyFileSystem::Op::Read, 2, 0, "Stream read error", {"", "", ""}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

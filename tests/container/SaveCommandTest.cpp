@@ -4,6 +4,7 @@
 
 #include "ContainerSteps.h"
 #include "FaultyFileSystem.h"
+#include "MemoryFileSystem.h"
 #include "Fixtures.h"
 #include "ResError.h"
 #include "SystemErrors.h"
@@ -271,6 +272,34 @@ TEST_F(SaveCommand, FailuresBeforeTheRelayoutLeaveTheTableAsItWas) {
     EXPECT_EQ(numbersOf(table), before);
     EXPECT_EQ(textsOf(table), (std::vector<std::string>{"abc", "de"}));
     EXPECT_FALSE(table.textsTerminated);
+}
+
+// The header fields go out whole or not at all: a source cut inside one keeps in the output
+// only the fields before it.
+TEST(SaveHeaderFields, ASourceCutShortKeepsTheWholeFieldsBeforeTheCut) {
+    const std::string header = containerBytes(0x0201, 14, {7}, "");  // 10 bytes
+    const struct {
+        std::size_t sourceLength;
+        std::size_t copied;
+    } cases[] = {{0, 0}, {1, 0}, {2, 2}, {5, 2}, {6, 6}, {9, 6}, {10, 10}, {14, 10}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.sourceLength);
+        MemoryFileSystem fs;
+        fs.put("/source.res", (header + "more").substr(0, c.sourceLength));
+        const auto source = fs.openRead("/source.res");
+        bool failed = false;
+        {
+            const auto output = fs.create("/output.res");
+            try {
+                copyHeaderFields(*source, *output);
+            } catch (const ResError& error) {
+                EXPECT_STREQ(error.what(), kStreamReadError);
+                failed = true;
+            }
+        }
+        EXPECT_EQ(failed, c.copied < 10);
+        EXPECT_EQ(fs.contents("/output.res"), header.substr(0, c.copied));
+    }
 }
 
 TEST_F(SaveCommand, AFullDiskKeepsTheNewLayoutAndARetryAddsNoSecondZero) {

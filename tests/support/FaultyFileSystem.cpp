@@ -94,21 +94,19 @@ bool FaultyFileSystem::shouldFail(Op op) {
 std::unique_ptr<InputFile> FaultyFileSystem::openRead(const std::string& path) {
     runHook(Op::Open, path);
     if (shouldFail(Op::Open)) throw cannotOpenFile(path, failErrno_);
-    return std::make_unique<FaultyInput>(real_.openRead(path), *this);
+    return std::make_unique<FaultyInput>(inner().openRead(path), *this);
 }
 
 std::unique_ptr<OutputFile> FaultyFileSystem::create(const std::string& path,
                                                      const InputFile* heldSource) {
     if (shouldFail(Op::Create)) throw cannotCreateFile(path, failErrno_);
-    return std::make_unique<FaultyOutput>(real_.create(path, heldSource), *this);
+    return std::make_unique<FaultyOutput>(inner().create(path, heldSource), *this);
 }
 
 std::unique_ptr<ReplacingFile> FaultyFileSystem::createReplacing(const std::string& path,
                                                                  const InputFile* heldSource) {
     if (shouldFail(Op::Create)) throw cannotCreateFile(path, failErrno_);
-    return std::make_unique<FaultyReplacing>(real_.createReplacing(path, heldSource), *this);
+    return std::make_unique<FaultyReplacing>(inner().createReplacing(path, heldSource), *this);
 }
-
-bool FaultyFileSystem::isFile(const std::string& path) { return real_.isFile(path); }
 
 }  // namespace zarn::test

@@ -6,17 +6,18 @@
 #include <string>
 
 #include "FileSystem.h"
+#include "ForwardingFileSystem.h"
 
 namespace zarn::test {
 
 // A file system (the real one unless another is given) with faults injected on request: a full
 // disk after some bytes, short reads, failing opens and creates, or a file too large for memory.
 // Counts every call so that a test can make each one fail in turn.
-class FaultyFileSystem final : public FileSystem {
+class FaultyFileSystem final : public ForwardingFileSystem {
 public:
     enum class Op { Open, Create, Read, Write, Commit };
 
-    explicit FaultyFileSystem(FileSystem& real = systemFileSystem()) : real_(real) {}
+    explicit FaultyFileSystem(FileSystem& real = systemFileSystem()) : ForwardingFileSystem(real) {}
 
     // The n-th call (1-based) of `op` fails: opens and creates with `errnoValue`; reads as a
     // short read (half the bytes), or with ioError as an I/O error; writes as a full disk (half
@@ -46,7 +47,6 @@ public:
                                        const InputFile* heldSource) override;
     std::unique_ptr<ReplacingFile> createReplacing(const std::string& path,
                                                    const InputFile* heldSource) override;
-    bool isFile(const std::string& path) override;
 
     // Used by the wrapped files.
     bool shouldFail(Op op);
@@ -56,7 +56,6 @@ public:
     std::int64_t reportedSize() const { return reportedSize_; }
 
 private:
-    FileSystem& real_;
     int calls_[5] = {0, 0, 0, 0, 0};
     Op failOp_ = Op::Open;
     int failAt_ = 0;
