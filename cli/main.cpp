@@ -327,17 +327,14 @@ std::vector<Job> plan(const Arguments& args, const CodePage& codePage) {
         const std::string out = *args.output;
         jobs.push_back({file, out, [=] {
                             const PackReport report = packImages(file, folder, palette, out);
+                            std::vector<std::string> warnings = report.warnings;
                             const std::string warning =
                                 containerKindWarning(out, ContainerKind::Image);
-                            if (!warning.empty()) {
-                                std::cerr << "restext: warning: " << warning << '\n';
+                            if (!warning.empty()) warnings.push_back(warning);
+                            for (const std::string& line : warnings) {
+                                std::cerr << "restext: warning: " << line << '\n';
                             }
-                            const auto counted = [](int n, const char* noun) {
-                                return std::to_string(n) + " " + noun + (n == 1 ? "" : "s");
-                            };
-                            return out + ": " + counted(report.replaced, "image") +
-                                   " replaced from " + folder + ", " +
-                                   counted(report.kept, "item") + " kept";
+                            return packSummary(report, out, folder);
                         }});
     } else {
         throw UsageError("unknown command \"" + args.command + "\"");

@@ -11,6 +11,7 @@
 
 #include "Commands.h"
 #include "ContainerSteps.h"
+#include "ExportIndex.h"
 #include "ResError.h"
 #include "ResFormat.h"
 
@@ -202,6 +203,11 @@ void openContainer(const std::string& path, const ProgramFolders& folders, ItemT
         std::is_sorted(rows.begin(), rows.end(),
                        [](const auto& a, const auto& b) { return a.position < b.position; });
     std::uintptr_t released = 0;
+    // The folder's index: emptied now, written once every item is exported.
+    ExportIndexFile index(folders.exportFolder,
+                          {std::string(fileNameOf(path)), std::ssize(sourceCopy),
+                           table.listedFrom->fingerprint},
+                          kind, rows, sourceStream.get(), fs);
     ItemExporter exporter(kind, *sourceStream, folders, fs);
     for (std::size_t r = 0; r < rows.size(); ++r) {
         exporter.exportItem(rows[r].index, rows[r].position, rows[r].size);
@@ -211,6 +217,7 @@ void openContainer(const std::string& path, const ProgramFolders& folders, ItemT
             releasePagesBelow(sourceCopy, rows[r + 1].position, released);
         }
     }
+    index.finish();
 }
 
 }  // namespace zarn
