@@ -11,6 +11,7 @@
 #include "ContainerLayout.h"
 #include "ContainerRows.h"
 #include "CsvFile.h"
+#include "PictureReplacement.h"
 #include "PoFile.h"
 #include "ReplacingOutput.h"
 #include "ResError.h"
@@ -217,6 +218,8 @@ void listContainer(const std::string& containerPath, const CodePage& codePage, s
                 }
                 out << escapedForListing(text);
             });
+        } else if (kind == ContainerKind::Image && r < unreadable && rows.complete()) {
+            out << itemPictureSummary(*source, row.position, row.size);
         }
         out << '\n';
     }

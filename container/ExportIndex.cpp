@@ -179,8 +179,8 @@ std::string foreignFolderReason(const FolderIndex& folder, const ContainerIdenti
     return folderName + " was exported from another " + from.name + " (" +
            std::to_string(from.size) + " bytes" +
            (from.size == container.size ? ", another offset table" : "") + "; this one has " +
-           std::to_string(container.size) + " bytes): its pictures belong to another container" +
-           again;
+           std::to_string(container.size) + " bytes, its " + kExportIndexName +
+           " says): its pictures belong to another container" + again;
 }
 
 ExportIndexFile::ExportIndexFile(const std::string& exportFolder, ContainerIdentity container,

@@ -185,6 +185,7 @@ void readContainer(InputFile& source, ContainerKind kind, ItemTable& table, std:
 void openContainer(const std::string& path, const ProgramFolders& folders, ItemTable& table,
                    std::string& trace, SourceHandle& sourceStream, FileSystem& fs) {
     table.headerLabelled = true;
+    table.textsEditable = kindOfFileName(path) == ContainerKind::Text;
     table.textsTerminated = false;
 
     // The old handle is closed only once the new one is open.

@@ -257,7 +257,8 @@ PictureRebuild planPictureRebuild(InputFile& source, const ContainerItems& items
             std::string both;
             for (std::size_t n = 0; n < names.size(); ++n)
                 both += (n == 0 ? "" : n + 1 == names.size() ? " and " : ", ") + prefix + names[n];
-            problems.push_back(both + " are all pictures of item " + std::to_string(row.index) +
+            problems.push_back(both + (names.size() == 2 ? " are both" : " are all") +
+                               " pictures of item " + std::to_string(row.index) +
                                "; keep one of them");
             continue;
         }
@@ -354,6 +355,27 @@ void writePictureRebuild(InputFile& source, const ContainerItems& items,
         copyRange(source, kHeaderFieldsSize, sourceSize - kHeaderFieldsSize, output);
     } else if (sourceSize > rebuild.itemsEnd) {
         copyRange(source, rebuild.itemsEnd, sourceSize - rebuild.itemsEnd, output);
+    }
+}
+
+std::string itemPictureSummary(InputFile& container, std::int32_t position, std::int32_t size) {
+    if (!isExported(ContainerKind::Image, size))
+        return "no image (" + std::to_string(size) + (size == 1 ? " byte)" : " bytes)");
+    try {
+        requireHeaderInItem(static_cast<std::size_t>(size));
+        if (size > kMaxImageFileBytes)
+            throw ImageError("the item's " + grouped(size) + " bytes are more than the " +
+                             grouped(kMaxImageFileBytes) + " an image may have");
+        Bytes file = readRange(container, position, size);
+        // Any palette tail will do: the colours do not decide whether the pixels decode.
+        file.push_back(kPcxPaletteMarker);
+        file.resize(file.size() + 768);
+        PcxReader reader(file);
+        std::vector<std::uint8_t> row(static_cast<std::size_t>(reader.header().width));
+        for (int y = 0; y < reader.header().height; ++y) reader.readRow(row.data());
+        return dimensions(reader.header().width, reader.header().height);
+    } catch (const ImageError& e) {
+        return std::string("does not decode: ") + e.what();
     }
 }
 

@@ -71,4 +71,9 @@ void writePictureRebuild(InputFile& source, const ContainerItems& items,
 // ends.
 void layOutRebuiltRows(ItemTable& table, const PictureRebuild& rebuild);
 
+// What an image item shows in a listing: its picture's size ("48×32"), "no image (1 byte)" for
+// an item of 0 or 1 bytes, or "does not decode: REASON". The item is read from the container at
+// its position; the palette plays no part in whether it decodes.
+std::string itemPictureSummary(InputFile& container, std::int32_t position, std::int32_t size);
+
 }  // namespace zarn

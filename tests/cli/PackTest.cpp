@@ -366,5 +366,43 @@ TEST_F(PackTest, EntriesThatAreNoFilesAreNamedForWhatTheyAre) {
               "restext: " + source + ": " + (dir / "nowhere") + ": no such folder\n");
 }
 
+// The folder's index (written by extract, as by the window's Open) tells pack which container
+// the pictures came from; files that are not the export's are told apart from new pictures.
+TEST_F(PackTest, PicturesOfAnotherContainerAreRefusedAndNewOnesReported) {
+    const std::string other = dir / "otherpic.res";
+    writeFile(other, test::imageContainer({imageItem(9, 9, 3), imageItem(4, 4, 4)}));
+    writeFile(source, test::imageContainer({imageItem(6, 5, 0), "Q", imageItem(4, 4, 1)}));
+    extract(other);
+    const auto foreign = pack(source, output);
+    EXPECT_EQ(foreign.status, 1);
+    EXPECT_NE(foreign.errors.find(folder + " was exported from otherpic.res, not from "
+                                           "gamepic.res (its .export-index says so)"),
+              std::string::npos)
+        << foreign.errors;
+    EXPECT_FALSE(std::filesystem::exists(output));
+
+    // Extracted over the other container's files: item 1 has no picture, so 0001.pcx is the
+    // other container's and is left out; a new picture there fills the slot, with a warning;
+    // a picture of another size is reported.
+    extract(source);
+    const auto leftoverKept = pack(source, output);
+    ASSERT_EQ(leftoverKept.status, 0) << leftoverKept.errors;
+    EXPECT_EQ(readFile(output), readFile(source));
+    EXPECT_EQ(leftoverKept.errors, "");
+
+    const std::string filler = imageItem(3, 2, 8);
+    writeFile(folder + "/0001.pcx", filler + test::colourfulPalette(3));
+    const std::string larger = imageItem(7, 6, 2);
+    writeFile(folder + "/0002.PCX", larger + test::colourfulPalette(3));
+    std::filesystem::remove(folder + "/0002.pcx");
+    const auto run = pack(source, output);
+    ASSERT_EQ(run.status, 0) << run.errors;
+    EXPECT_EQ(readFile(output), test::imageContainer({imageItem(6, 5, 0), filler, larger}));
+    EXPECT_EQ(run.errors, "restext: warning: item 1 had no picture (1 byte): " + folder +
+                              "/0001.pcx fills the empty slot (3\u00D72)\n");
+    EXPECT_EQ(run.output, "item 2: 4\u00D74 \u2192 7\u00D76\n" + output +
+                              ": 2 images replaced from " + folder + ", 1 item kept\n");
+}
+
 }  // namespace
 }  // namespace zarn
