@@ -5,11 +5,13 @@
 #include <map>
 #include <optional>
 #include <span>
+#include <stdexcept>
 
 #include "Commands.h"
 #include "ContainerSteps.h"
 #include "ExportIndex.h"
 #include "PcxImage.h"
+#include "PictureImport.h"
 #include "ResFormat.h"
 
 namespace zarn {
@@ -163,42 +165,56 @@ std::optional<std::pair<int, int>> sizeOfItem(std::span<const std::uint8_t> item
     }
 }
 
-// A picture that replaces an item: its bytes as the container holds them, and its size.
-struct Picture {
-    Bytes item;
-    int width = 0;
-    int height = 0;
-};
-
-// The picture of `path` as an item, or a problem line naming the file: a .pcx file must end in
-// the palette and decode, and no other kind is taken.
-std::optional<Picture> pictureFrom(const std::string& path, Bytes file, const Bytes& palette,
-                                   const std::string& paletteName, std::string& problem) {
-    if (isPng(path)) {
-        problem = path + ": PNG pictures are not taken; save it as an 8-bit PCX file";
+// An 8-bit PCX file as the export writes it (the item's bytes, then the game's palette) that
+// decodes: its item bytes go in as they are, as an image editor that keeps the palette saved
+// them. Anything else is left to importPicture.
+std::optional<ImportedPicture> pictureAsSaved(const std::string& path, const Bytes& file,
+                                              const Bytes& palette, const Bytes& original) {
+    if (isPng(path) || file.size() < palette.size() ||
+        !std::equal(palette.begin(), palette.end(), file.end() - std::ssize(palette)))
         return std::nullopt;
-    }
-    if (file.size() < palette.size() ||
-        !std::equal(palette.begin(), palette.end(), file.end() - std::ssize(palette))) {
-        problem = path + ": its palette differs from " + paletteName +
-                  " (the game has one palette); save it with that palette";
-        return std::nullopt;
-    }
     const std::size_t itemSize = file.size() - palette.size();
     try {
         requireHeaderInItem(itemSize);
-        // Read row by row into one row's room: the pixels themselves are not needed.
         PcxReader reader(file);
+        if (reader.header().bitsPerPixel != 8 || reader.header().planes != 1) return std::nullopt;
+        // Read row by row into one row's room: the pixels themselves are not needed.
         std::vector<std::uint8_t> row(static_cast<std::size_t>(reader.header().width));
         for (int y = 0; y < reader.header().height; ++y) reader.readRow(row.data());
-        Picture picture{{}, reader.header().width, reader.header().height};
-        file.resize(itemSize);
-        picture.item = std::move(file);
+        ImportedPicture picture;
+        picture.itemBytes.assign(file.begin(), file.begin() + std::ssize(file) - std::ssize(palette));
+        picture.width = reader.header().width;
+        picture.height = reader.header().height;
+        if (const auto before = sizeOfItem(original, palette)) {
+            picture.originalWidth = before->first;
+            picture.originalHeight = before->second;
+        }
+        picture.fileType = "8-bit PCX";
         return picture;
-    } catch (const ImageError& e) {
-        problem = path + " does not decode: " + e.what();
-        return std::nullopt;
+    } catch (const ImageError&) {
+        return std::nullopt;  // importPicture names the reason with the file type
     }
+}
+
+// The picture of `path` as an item, or a problem line naming the file and its type: any picture
+// importPicture reads, each colour one of the palette's (or mapped to the nearest one).
+std::optional<ImportedPicture> pictureFrom(const std::string& path, const Bytes& file,
+                                           const Bytes& palette, const Bytes& original,
+                                           const std::string& paletteName,
+                                           const PictureOptions& options, std::string& problem) {
+    if (auto saved = pictureAsSaved(path, file, palette, original)) return saved;
+    try {
+        PictureImportOptions importing;
+        importing.nearest = options.nearest;
+        return importPicture(file, palette, original, importing);
+    } catch (const ImageError& e) {
+        problem = path + ": " + e.what();
+    } catch (const std::invalid_argument&) {
+        throw ResError(paletteName + ": not a palette of 256 colours (" +
+                       std::to_string(palette.size()) +
+                       " bytes; the game's palette is 0x0C and 256 RGB triples, 769 bytes)");
+    }
+    return std::nullopt;
 }
 
 }  // namespace
@@ -208,7 +224,6 @@ PictureRebuild planPictureRebuild(InputFile& source, const ContainerItems& items
                                   const std::string& paletteName, const PictureOptions& options,
                                   FileSystem& fs,
                                   const std::function<void(const InputFile&)>& fileRead) {
-    (void)options;
     const auto count = static_cast<std::int64_t>(items.count);
     std::int32_t dataStart = 0;
     {
@@ -288,7 +303,7 @@ PictureRebuild planPictureRebuild(InputFile& source, const ContainerItems& items
         Bytes original;
         if (hasPicture) {
             original = readRange(source, row.position, row.size);
-            // Unchanged since the export: the item keeps its bytes.
+            // Unchanged since the export: the item keeps its bytes, without a decode.
             if (!isPng(name) && file->size() == original.size() + palette.size() &&
                 std::equal(original.begin(), original.end(), file->begin()) &&
                 std::equal(palette.begin(), palette.end(), file->begin() + std::ssize(original))) {
@@ -296,26 +311,36 @@ PictureRebuild planPictureRebuild(InputFile& source, const ContainerItems& items
                 continue;
             }
         }
-        std::optional<Picture> converted =
-            pictureFrom(path, std::move(*file), palette, paletteName, problem);
-        if (!converted) {
+        std::optional<ImportedPicture> imported =
+            pictureFrom(path, *file, palette, original, paletteName, options, problem);
+        if (!imported) {
             problems.push_back(problem);
             continue;
         }
-        Picture& picture = *converted;
-        const std::string item = "item " + std::to_string(row.index);
-        if (!hasPicture) {
-            rebuild.warnings.push_back(
-                item + " had no picture (" + std::to_string(row.size) +
-                (row.size == 1 ? " byte" : " bytes") + "): " + path + " fills the empty slot (" +
-                dimensions(picture.width, picture.height) + ")");
-        } else if (const auto before = sizeOfItem(original, palette);
-                   before && *before != std::pair{picture.width, picture.height}) {
-            rebuild.notes.push_back(item + ": " + dimensions(before->first, before->second) +
-                                    " \u2192 " + dimensions(picture.width, picture.height));
+        if (imported->keptOriginal) {
+            // Saved again by an editor, or as PNG, with not one pixel changed.
+            ++rebuild.kept;
+            continue;
         }
-        rebuild.sizes[i] = static_cast<std::int32_t>(picture.item.size());
-        rebuild.replacements[i] = std::move(picture.item);
+        const std::string item = "item " + std::to_string(row.index);
+        const std::string size = dimensions(imported->width, imported->height);
+        if (!hasPicture) {
+            rebuild.warnings.push_back(item + " had no picture (" + std::to_string(row.size) +
+                                       (row.size == 1 ? " byte" : " bytes") + "): " + path +
+                                       " fills the empty slot (" + size + ")");
+        } else if (imported->originalWidth != 0 &&
+                   (imported->originalWidth != imported->width ||
+                    imported->originalHeight != imported->height)) {
+            rebuild.notes.push_back(item + ": " +
+                                    dimensions(imported->originalWidth, imported->originalHeight) +
+                                    " \u2192 " + size);
+        }
+        if (imported->nearestPixels > 0)
+            rebuild.notes.push_back(item + ": " + grouped(imported->nearestPixels) +
+                                    (imported->nearestPixels == 1 ? " pixel" : " pixels") +
+                                    " of " + path + " mapped to the nearest palette colour");
+        rebuild.sizes[i] = static_cast<std::int32_t>(imported->itemBytes.size());
+        rebuild.replacements[i] = std::move(imported->itemBytes);
         ++rebuild.replaced;
     }
     if (!problems.empty()) {

@@ -123,15 +123,16 @@ TEST_F(PackTest, RefusalsNameTheFileAndWriteNothing) {
         std::function<void()> change;
         std::string reason;
     } cases[] = {
-        {"another palette",
+        {"a colour the palette lacks",
          [&] {
+             // Another palette, whose colour of index 1 (pixel (0, 0)) the game's lacks.
              std::string file = readFile(folder + "/0002.pcx");
-             file[file.size() - 5] ^= 0x40;
+             file[file.size() - 768 + 3] ^= 0x40;
              writeFile(folder + "/0002.pcx", file);
          },
-         folder + "/0002.pcx: its palette differs from " + palette + " (the game has one palette)"},
+         folder + "/0002.pcx: 8-bit PCX: colour #"},
         {"no palette", [&] { writeFile(folder + "/0002.pcx", imageItem(4, 4, 1)); },
-         folder + "/0002.pcx: its palette differs"},
+         folder + "/0002.pcx: 8-bit PCX: no 256-colour palette at the end"},
         {"missing file", [&] { std::filesystem::remove(folder + "/0003.pcx"); },
          folder + "/0003.pcx is missing: item 3 is an image of"},
         {"not an image",
@@ -139,7 +140,7 @@ TEST_F(PackTest, RefusalsNameTheFileAndWriteNothing) {
              writeFile(folder + "/0000.pcx",
                        "GIF89a" + std::string(200, '\0') + test::colourfulPalette(3));
          },
-         folder + "/0000.pcx does not decode: not a PCX image"},
+         folder + "/0000.pcx: GIF: it does not decode"},
         {"output is the source", [&] {}, "It is the input file"},
     };
     for (const auto& c : cases) {

@@ -56,7 +56,7 @@ protected:
 };
 
 TEST_F(PictureSave, UnchangedPicturesComeBackByteForByte) {
-    for (const std::string trailing : {std::string(), std::string("tail\0", 5)}) {
+    for (const std::string& trailing : {std::string(), std::string("tail\0", 5)}) {
         const std::string original = imageContainer(items, trailing);
         const std::string path = open("gamepic.res", original);
         ASSERT_EQ(save(path), exported("gamepic.res").string());
@@ -107,16 +107,17 @@ TEST_F(PictureSave, PicturesThatCannotGoBackAreAllNamedAndNothingIsWritten) {
         std::function<void()> change;
         std::vector<std::string> reasons;
     } cases[] = {
-        {"another palette and a file that does not decode",
+        {"a colour the palette lacks and a file that is no picture",
          [&] {
+             // Index 7, the colour of pixel (1, 0), made one the game's palette lacks.
              std::string other = picture(6, 5, 0) + program.palette();
-             other[other.size() - 3] ^= 0x11;
+             other[other.size() - 768 + 7 * 3] = '\x40';
              writeFile(exported("0000.pcx"), other);
              edit("0004.pcx", std::string(130, '\x33'));
          },
-         {exported("0000.pcx").string() + ": its palette differs from " +
-              program.folders().paletteFile,
-          exported("0004.pcx").string() + " does not decode: "}},
+         {exported("0000.pcx").string() +
+              ": 8-bit PCX: colour #400707 at (1, 0) is not in the game's palette",
+          exported("0004.pcx").string() + ": unknown file type"}},
         {"a picture gone",
          [&] { std::filesystem::remove(exported("0003.pcx")); },
          {exported("0003.pcx").string() + " is missing: item 3 is an image of"}},
@@ -198,9 +199,12 @@ TEST_F(PictureSave, AFolderTellsWhichContainerItCameFrom) {
             EXPECT_EQ(readFile(exported("gamepic.res")), mine);
         } else {
             EXPECT_NE(reason.find(c.reason), std::string::npos) << reason;
-            EXPECT_NE(save(path).find(kExportIndexName), std::string::npos);
+            const std::string refused = save(path);
+            EXPECT_NE(refused.find(kExportIndexName), std::string::npos) << refused;
         }
-        if (c.index == formatExportIndex(written)) EXPECT_EQ(folder.index, written);
+        if (c.index == formatExportIndex(written)) {
+            EXPECT_EQ(folder.index, written);
+        }
     }
 }
 
