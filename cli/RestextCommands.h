@@ -20,8 +20,10 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// Each command works on one container and throws (ResError, TranslationError, CommandError)
-// where it fails. The container is only ever read.
+// The work of restext's commands, callable in process. Each is defined in its command's file
+// in commands/, what several commands share in RestextCommands.cpp. Each works on one
+// container and throws (ResError, TranslationError, CommandError) where it fails. The
+// container is only ever read.
 
 // A text as listContainer shows it: one line, and nothing a terminal would act on (a text
 // from a container may hold escape sequences). Backslash, tab, line feed and carriage return
@@ -49,6 +51,15 @@ void exportTranslations(const std::string& containerPath, const std::string& out
 int importTranslations(const std::string& containerPath, const std::string& translationPath,
                        const std::string& outputPath, const CodePage& codePage,
                        FileSystem& fs = systemFileSystem());
+
+class ContainerRows;
+
+// Export and import work on texts: an image container is refused (CommandError).
+void requireTextContainer(const std::string& containerPath);
+
+// The library's "Stream read error" for a container whose rows cannot all be read (the
+// offset table, or the item at unreadable), and what restext can tell about where and why.
+std::string unreadableContainerMessage(const ContainerRows& rows, std::size_t unreadable);
 
 // The folder as extract and pack put file names after it: ending in a path separator ('/',
 // or '\\' on Windows), unless empty.
