@@ -30,8 +30,8 @@ std::vector<Job> planPack(const Invocation& call) {
                  std::vector<std::string> warnings = report.warnings;
                  const std::string warning = containerKindWarning(out, ContainerKind::Image);
                  if (!warning.empty()) warnings.push_back(warning);
-                 for (const std::string& line : warnings)
-                     std::cerr << "restext: warning: " << line << '\n';
+                 for (const std::string& shown : warnings)
+                     std::cerr << "restext: warning: " << shown << '\n';
                  return packSummary(report, out, folder);
              }}};
 }
