@@ -405,5 +405,72 @@ TEST_F(PackTest, PicturesOfAnotherContainerAreRefusedAndNewOnesReported) {
                               ": 2 images replaced from " + folder + ", 1 item kept\n");
 }
 
+// The pictures as indexed PNG: what an editor without PCX support opens. Unchanged, they pack
+// back into the same container; a colour the palette lacks is refused unless --nearest.
+TEST_F(PackTest, PngFolderRoundTrip) {
+    const std::string original = test::imageContainer(
+        {imageItem(6, 5, 0), "Q", imageItem(17, 9, 40), std::string(300, '\x33')});
+    writeFile(source, original);
+    const auto extracted = restext("extract " + source + " -d " + folder + " --format png --palette " +
+                                   palette);
+    ASSERT_EQ(extracted.status, 0) << extracted.errors;
+    // Item 3 is no picture: kept as the .pcx export writes it, with a warning.
+    EXPECT_NE(extracted.errors.find("warning: item 3 does not decode ("), std::string::npos)
+        << extracted.errors;
+    EXPECT_EQ(filesIn(folder), (std::set<std::string>{".export-index", "0000.png", "0002.png",
+                                                      "0003.pcx"}));
+    // Pixel for pixel the .pcx export's pictures, as ImageMagick reads both.
+    const std::string pcxFolder = dir / "pcx";
+    std::filesystem::create_directory(pcxFolder);
+    ASSERT_EQ(restext("extract " + source + " -d " + pcxFolder + " --palette " + palette).status, 0);
+    for (const char* item : {"0000", "0002"}) {
+        const auto rgb = [](const std::string& file) {
+            return runCommand(std::string(ZARN_CONVERT) + " " + file + " rgb:-").output;
+        };
+        EXPECT_EQ(rgb(folder + "/" + item + ".png"), rgb(pcxFolder + "/" + item + ".pcx")) << item;
+        EXPECT_FALSE(rgb(folder + "/" + item + ".png").empty());
+    }
+    auto run = pack(source, output);
+    ASSERT_EQ(run.status, 0) << run.errors;
+    EXPECT_EQ(readFile(output), original);
+
+    // One pixel drawn in a colour the palette lacks.
+    const std::string edited = folder + "/0002.png";
+    ASSERT_EQ(runCommand(std::string(ZARN_CONVERT) + " " + edited +
+                         " -fill '#123457' -draw 'point 4,2' PNG24:" + edited)
+                  .status,
+              0);
+    run = pack(source, output);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.errors.find(edited + ": PNG: colour #123457 at (4, 2) is not in the game's palette"),
+              std::string::npos)
+        << run.errors;
+    run = restext("pack " + source + " " + folder + " -o " + output + " --palette " + palette +
+                  " --nearest");
+    ASSERT_EQ(run.status, 0) << run.errors;
+    EXPECT_EQ(run.output, "item 2: 1 pixel of " + edited +
+                              " mapped to the nearest palette colour\n" + output +
+                              ": 1 image replaced from " + folder + ", 3 items kept\n");
+    EXPECT_NE(readFile(output), original);
+}
+
+// list shows each picture's size where a text container shows its text.
+TEST_F(PackTest, ListShowsEachPicturesSize) {
+    std::string cutShort = imageItem(10, 10, 5).substr(0, 140);
+    writeFile(source, test::imageContainer({imageItem(6, 5, 0), "Q", "", cutShort}));
+    const auto run = restext("list " + source);
+    ASSERT_EQ(run.status, 0) << run.errors;
+    std::vector<std::string> texts;
+    for (std::size_t start = 0; start < run.output.size();) {
+        const std::size_t end = run.output.find('\n', start);
+        const std::string line = run.output.substr(start, end - start);
+        texts.push_back(line.substr(line.rfind('\t') + 1));
+        start = end + 1;
+    }
+    EXPECT_EQ(texts, (std::vector<std::string>{"Text", "6\u00D75", "no image (1 byte)",
+                                               "no image (0 bytes)",
+                                               "does not decode: the image data ends in row 4 of 10"}));
+}
+
 }  // namespace
 }  // namespace zarn
