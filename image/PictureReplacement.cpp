@@ -69,14 +69,17 @@ std::string lowered(std::string text) {
 std::map<std::string, std::vector<std::string>> picturesIn(const std::string& folder) {
     namespace fs = std::filesystem;
     std::error_code failed;
-    const fs::path where = folder.empty() ? fs::path(".") : fs::path(folder);
+    // UTF-8, as every path in the program (on Windows a narrow path would be the ANSI page's).
+    const fs::path where =
+        folder.empty() ? fs::path(".") : fs::path(std::u8string(folder.begin(), folder.end()));
     const fs::file_status status = fs::status(where, failed);
     if (!fs::exists(status)) throw ResError(folder + ": no such folder");
     if (!fs::is_directory(status)) throw ResError(folder + " is not a folder");
     std::map<std::string, std::vector<std::string>> pictures;
     for (fs::directory_iterator entry(where, failed), end; !failed && entry != end;
          entry.increment(failed)) {
-        const std::string name = entry->path().filename().string();
+        const std::u8string utf8 = entry->path().filename().u8string();
+        const std::string name(utf8.begin(), utf8.end());
         const auto dot = name.rfind('.');
         if (dot == std::string::npos || dot < 4) continue;
         const std::string extension = lowered(name.substr(dot));
