@@ -1,11 +1,13 @@
 // resbench-pack: restext's extract and pack on a generated image container, in process.
 // Prints a Markdown table of medians: extracting the pictures as .pcx and as PNG, packing the
 // unchanged folders (each file compared with its item; each PNG decoded and compared pixel by
-// pixel), and packing a folder in which every tenth picture was replaced by another one.
+// pixel), and packing a folder in which every tenth picture was replaced by another one
+// (the next one, where that one decodes).
 //
 //   resbench-pack [PICTURES [REPS]]     default 5000 pictures, 3 runs each
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -16,6 +18,7 @@
 
 #include "ContainerGenerator.h"
 #include "PackCommand.h"
+#include "PcxImage.h"
 #include "PictureExtract.h"
 #include "RestextCommands.h"
 
@@ -23,18 +26,28 @@ namespace {
 
 namespace fs = std::filesystem;
 
-double medianSeconds(int reps, const std::function<void()>& prepare,
-                     const std::function<void()>& run) {
-    std::vector<double> times;
+// Wall-clock and processor seconds of a run (medians): on a busy machine the first waits for
+// the processor, the second is the work itself.
+struct Seconds {
+    double wall = 0;
+    double cpu = 0;
+};
+
+Seconds medianSeconds(int reps, const std::function<void()>& prepare,
+                      const std::function<void()>& run) {
+    std::vector<double> walls, cpus;
     for (int i = 0; i < reps; ++i) {
         prepare();
         const auto start = std::chrono::steady_clock::now();
+        const std::clock_t cpuStart = std::clock();
         run();
-        times.push_back(
+        cpus.push_back(double(std::clock() - cpuStart) / CLOCKS_PER_SEC);
+        walls.push_back(
             std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
     }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
+    std::sort(walls.begin(), walls.end());
+    std::sort(cpus.begin(), cpus.end());
+    return {walls[walls.size() / 2], cpus[cpus.size() / 2]};
 }
 
 void freshFolder(const fs::path& folder) {
@@ -63,18 +76,18 @@ int main(int argc, char** argv) {
         const auto extractPcx = [&](const fs::path& folder) {
             extractItems(container, folder.string(), palette);
         };
-        const double extractPcxTime =
+        const Seconds extractPcxTime =
             medianSeconds(reps, [&] { freshFolder(pcx); }, [&] { extractPcx(pcx); });
-        const double extractPngTime = medianSeconds(
+        const Seconds extractPngTime = medianSeconds(
             reps, [&] { freshFolder(png); }, [&] { extractPictures(container, png.string(), palette); });
 
         PackReport report;
         const auto pack = [&](const fs::path& folder) {
             report = packImages(container, folder.string(), palette, output);
         };
-        const double packPcxTime = medianSeconds(reps, [] {}, [&] { pack(pcx); });
+        const Seconds packPcxTime = medianSeconds(reps, [] {}, [&] { pack(pcx); });
         const bool pcxSame = bench::readWholeFile(output) == containerBytes;
-        const double packPngTime = medianSeconds(reps, [] {}, [&] { pack(png); });
+        const Seconds packPngTime = medianSeconds(reps, [] {}, [&] { pack(png); });
         const bool pngSame = bench::readWholeFile(output) == containerBytes;
 
         // Every tenth picture replaced by the one after it: re-checked, decoded and mapped.
@@ -84,21 +97,38 @@ int main(int argc, char** argv) {
         for (const auto& entry : fs::directory_iterator(edited))
             if (entry.path().extension() == ".pcx") files.push_back(entry.path());
         std::sort(files.begin(), files.end());
-        for (std::size_t i = 0; i + 1 < files.size(); i += 10)
-            fs::copy_file(files[i + 1], files[i], fs::copy_options::overwrite_existing);
-        const double packEditedTime = medianSeconds(reps, [] {}, [&] { pack(edited); });
+        // (A few generated sprites are cut short; a copy of one would be refused, so they are
+        // left out.)
+        const auto decodes = [](const fs::path& file) {
+            try {
+                decodePcxFile(file.string());
+                return true;
+            } catch (const ImageError&) {
+                return false;
+            }
+        };
+        for (std::size_t i = 0; i + 1 < files.size(); i += 10) {
+            if (decodes(files[i + 1]))
+                fs::copy_file(files[i + 1], files[i], fs::copy_options::overwrite_existing);
+        }
+        const Seconds packEditedTime = medianSeconds(reps, [] {}, [&] { pack(edited); });
         const int replaced = report.replaced;
 
-        std::printf("| resbench-pack: %zu items (%zu pictures as .pcx), median of %d | seconds |\n",
+        std::printf("| resbench-pack: %zu items (%zu pictures), median of %d | wall s | CPU s |\n",
                     pictures, files.size(), reps);
-        std::printf("|---|---|\n");
-        std::printf("| extract (.pcx) | %.3f |\n", extractPcxTime);
-        std::printf("| extract --format png | %.3f |\n", extractPngTime);
-        std::printf("| pack, unchanged .pcx folder (output %s the source) | %.3f |\n",
-                    pcxSame ? "equals" : "DIFFERS FROM", packPcxTime);
-        std::printf("| pack, unchanged PNG folder (output %s the source) | %.3f |\n",
-                    pngSame ? "equals" : "DIFFERS FROM", packPngTime);
-        std::printf("| pack, %d pictures replaced | %.3f |\n", replaced, packEditedTime);
+        std::printf("|---|---|---|\n");
+        const auto line = [](const std::string& what, Seconds s) {
+            std::printf("| %s | %.3f | %.3f |\n", what.c_str(), s.wall, s.cpu);
+        };
+        line("extract (.pcx)", extractPcxTime);
+        line("extract --format png", extractPngTime);
+        line(std::string("pack, unchanged .pcx folder (output ") +
+                 (pcxSame ? "equals" : "DIFFERS FROM") + " the source)",
+             packPcxTime);
+        line(std::string("pack, unchanged PNG folder (output ") +
+                 (pngSame ? "equals" : "DIFFERS FROM") + " the source)",
+             packPngTime);
+        line("pack, " + std::to_string(replaced) + " pictures replaced", packEditedTime);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "resbench-pack: %s\n", e.what());
         fs::remove_all(work);
