@@ -259,7 +259,7 @@ private Q_SLOTS:
         BoxSeen refused;
         CLICK_AND_ANSWER(form->btnSaveRes, DialogScript::readBox(&refused));
         QCOMPARE(refused.icon, QMessageBox::Critical);
-        QVERIFY2(refused.text.contains(folders.exportFolder + QStringLiteral("/0000.pcx does not decode")),
+        QVERIFY2(refused.text.contains(folders.exportFolder + QStringLiteral("/0000.pcx: unknown file type")),
                  qPrintable(refused.text));
         QVERIFY(refused.text.endsWith(QStringLiteral("nothing written.")));
         QCOMPARE(readFile(output), containerOf({first, QByteArray(1, '\0'), larger}));
