@@ -134,11 +134,13 @@ bool FindBar::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void FindBar::placeOverGrid() {
-    // Over the bottom of the rows, above the table's horizontal scroll bar.
+    // Over the bottom of the rows, above the table's horizontal scroll bar. The table keeps the
+    // current row above the bar.
     const QWidget* rows = m_gridRows;
     const QRect area(rows->mapTo(parentWidget(), QPoint(0, 0)), rows->size());
     const int height = qMin(sizeHint().height(), area.height());
     setGeometry(area.left(), area.bottom() + 1 - height, area.width(), height);
+    m_grid->setRowsCoveredBelow(height);
     raise();
 }
 
@@ -168,6 +170,7 @@ void FindBar::showGoTo() {
 void FindBar::hideBar() {
     const bool hadFocus = isAncestorOf(QApplication::focusWidget());
     hide();
+    m_grid->setRowsCoveredBelow(0);
     if (hadFocus) m_grid->setFocus(Qt::OtherFocusReason);
 }
 

@@ -12,6 +12,7 @@
 #include <QTextLayout>
 #include <QValidator>
 #include <algorithm>
+#include <functional>
 #include <limits>
 
 #include "ItemTableModel.h"
@@ -40,16 +41,31 @@ private:
     const CodePage& m_codePage;
 };
 
-// Fixed cells are drawn on the button-face colour, like the header row.
+// Fixed cells are drawn on the button-face colour, like the header row; those of the current row
+// in the selection colour, so that the row the editor and the preview are on stands out.
 class FixedCellDelegate : public QStyledItemDelegate {
 public:
-    using QStyledItemDelegate::QStyledItemDelegate;
+    FixedCellDelegate(std::function<bool(const QModelIndex&)> isCurrentRow, QObject* parent)
+        : QStyledItemDelegate(parent), m_isCurrentRow(std::move(isCurrentRow)) {}
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option,
                const QModelIndex& index) const override {
-        painter->fillRect(option.rect, option.palette.button());
-        QStyledItemDelegate::paint(painter, option, index);
+        if (!m_isCurrentRow(index)) {
+            painter->fillRect(option.rect, option.palette.button());
+            return QStyledItemDelegate::paint(painter, option, index);
+        }
+        painter->fillRect(option.rect, option.palette.highlight());
+        QStyleOptionViewItem cell = option;
+        initStyleOption(&cell, index);
+        cell.backgroundBrush = Qt::NoBrush;
+        cell.palette.setColor(QPalette::Text, option.palette.color(QPalette::HighlightedText));
+        const QWidget* widget = option.widget;
+        QStyle* style = widget ? widget->style() : QApplication::style();
+        style->drawControl(QStyle::CE_ItemViewItem, &cell, painter, widget);
     }
+
+private:
+    std::function<bool(const QModelIndex&)> m_isCurrentRow;
 };
 
 void useFixedRows(QHeaderView* rows) {
@@ -160,6 +176,7 @@ public:
     Qt::ItemFlags flags(const QModelIndex& index) const override {
         return index.isValid() ? toSource(index).flags() : Qt::NoItemFlags;
     }
+    int sourceRow(int row) const { return m_first + row; }
 
 private:
     QModelIndex toSource(const QModelIndex& index) const {
@@ -223,11 +240,24 @@ ItemGrid::ItemGrid(QWidget* parent)
     m_fixedColumns->setCornerButtonEnabled(false);
     useFixedRows(m_fixedColumns->verticalHeader());
     useHeaderRow(m_fixedColumns->horizontalHeader());
-    m_fixedColumns->setItemDelegate(new FixedCellDelegate(m_fixedColumns));
+    m_fixedColumns->setItemDelegate(new FixedCellDelegate(
+        [this](const QModelIndex& index) {
+            return m_rowsInSight->sourceRow(index.row()) == currentIndex().row();
+        },
+        m_fixedColumns));
     m_fixedColumns->viewport()->installEventFilter(this);
     viewport()->stackUnder(m_fixedColumns);
 
-    connect(verticalScrollBar(), &QAbstractSlider::valueChanged, this, &ItemGrid::showRowsInSight);
+    connect(verticalScrollBar(), &QAbstractSlider::valueChanged, this, [this](int value) {
+        // With a bar over the bottom the range reaches past the last row (updateGeometries());
+        // its very end would put the last row back at the bottom, under the bar.
+        QScrollBar* rows = verticalScrollBar();
+        if (m_coveredBelow > 0 && value > 0 && value == rows->maximum()) {
+            rows->setValue(value - 1);
+            return;
+        }
+        showRowsInSight();
+    });
 }
 
 void ItemGrid::setItemModel(ItemTableModel* model) {
@@ -302,6 +332,18 @@ void ItemGrid::selectTextCell(int row) {
     openEditorOnCurrent();
 }
 
+void ItemGrid::goToRow(int row) {
+    selectTextCell(row);
+    if (currentIndex().isValid()) scrollTo(currentIndex());
+}
+
+void ItemGrid::setRowsCoveredBelow(int height) {
+    if (m_coveredBelow == height) return;
+    m_coveredBelow = height;
+    updateGeometries();
+    if (currentIndex().isValid()) scrollTo(currentIndex());
+}
+
 QLineEdit* ItemGrid::editor() const {
     return m_editedIndex.isValid() ? qobject_cast<QLineEdit*>(indexWidget(m_editedIndex)) : nullptr;
 }
@@ -313,6 +355,7 @@ bool ItemGrid::hasFocusWithin() const {
 
 void ItemGrid::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
     QTableView::currentChanged(current, previous);
+    if (current.row() != previous.row()) m_fixedColumns->viewport()->update();  // its highlight
     if (m_editedIndex.isValid() && m_editedIndex != current) {
         // Park the focus on the grid while the old editor goes, so that it does not leave the
         // table, then hand it to the new one.
@@ -355,6 +398,14 @@ void ItemGrid::scrollTo(const QModelIndex& index, ScrollHint hint) {
     const int sideways = horizontalScrollBar()->value();
     QTableView::scrollTo(index, hint);
     horizontalScrollBar()->setValue(sideways);
+    // A row under the bar that lies over the table's bottom scrolls up above it.
+    const int free = viewport()->height() - m_coveredBelow;
+    if (m_coveredBelow > 0 && index.isValid() && free >= kRowHeight) {
+        const QRect row = visualRect(index);
+        if (row.bottom() >= free)
+            verticalScrollBar()->setValue(verticalScrollBar()->value() +
+                                          (row.bottom() - free) / kRowHeight + 1);
+    }
 }
 
 void ItemGrid::focusInEvent(QFocusEvent* event) {
@@ -423,6 +474,20 @@ void ItemGrid::resizeEvent(QResizeEvent* event) {
 
 void ItemGrid::updateGeometries() {
     QTableView::updateGeometries();
+    if (m_coveredBelow > 0) {
+        // Room to scroll the last rows up above the bar (less than a screenful, so that the top
+        // row in sight is always a row).
+        const int inSight = viewport()->height() / kRowHeight;
+        const int extra =
+            std::min((m_coveredBelow + kRowHeight - 1) / kRowHeight, std::max(inSight - 1, 0));
+        // One more: at its maximum the scroll bar shows the last row at the bottom whatever the
+        // range, so the maximum itself is never used (see the constructor).
+        // Rows that all fit above the bar need no scrolling.
+        QScrollBar* rows = verticalScrollBar();
+        const int rowCount = model() ? model()->rowCount() : 0;
+        if (qint64(rowCount) * kRowHeight > viewport()->height() - m_coveredBelow)
+            rows->setMaximum(rows->maximum() + extra + 1);
+    }
     placeFixedColumns();
 }
 

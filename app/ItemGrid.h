@@ -26,6 +26,13 @@ public:
 
     void setItemModel(ItemTableModel* model);
 
+    // Makes `row` (clamped to the rows there are) the current one and scrolls it into sight.
+    void goToRow(int row);
+
+    // A bar `height` pixels high lies over the bottom of the rows: the current row is always
+    // scrolled above it, the last rows too.
+    void setRowsCoveredBelow(int height);
+
     // The in-place editor on the current text cell, if one is open.
     QLineEdit* editor() const;
 
@@ -69,6 +76,7 @@ private:
     QMenu* m_contextMenu = nullptr;
     QPersistentModelIndex m_editedIndex;
     int m_rowBeforeReset = 0;
+    int m_coveredBelow = 0;
     bool m_movingEditor = false;  // focus parked on the grid while the editor changes cells
 };
 

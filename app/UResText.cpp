@@ -236,6 +236,7 @@ void TForm1::btnOpenResClick() {
                 [this] { return static_cast<qint64>(m_table.rows.size()); });
             // The command may change the number of rows: the views let go of every row until
             // it has ended, however it ends.
+            m_preview->openStarting();
             m_model->beginCommand();
             m_savedPictures.reset();
             try {
@@ -251,8 +252,9 @@ void TForm1::btnOpenResClick() {
                 throw;
             }
             m_model->endCommand();
+            SG1->goToRow(0);  // a new container starts at its first item
             m_preview->containerOpened(zarn::kindOfFileName(localPath(m_lastFileName)), m_table,
-                                       m_folders.paletteFile, m_fileSystem);
+                                       m_folders, m_fileSystem);
             Memo1->traceChanged();
         }
         zarn::showNotice(QStringLiteral("Done"));

@@ -38,6 +38,10 @@ AnyPicture decodeWithLibrary(std::span<const std::uint8_t> file, const ImageLimi
                         reason);
         throw ImageError(type + ": it does not decode (" + reason + ")");
     }
+    // The library takes a header of no rows or columns (a BMP may say height 0) as a picture.
+    if (info.width <= 0 || info.height <= 0)
+        throw ImageError(type + ": the picture has no pixels (" + std::to_string(info.width) +
+                         " x " + std::to_string(info.height) + ")");
     const std::int64_t pixels = std::int64_t{info.width} * info.height;
     if (pixels > limits.maxPixels)
         throw ImageError(type + ": " + std::to_string(info.width) + " x " +

@@ -38,8 +38,9 @@ std::vector<std::uint8_t> readPaletteFile(const std::string& path, FileSystem& f
     }
 }
 
-RgbImage decodeContainerItem(InputFile& container, std::int32_t position, std::int32_t size,
-                             const std::vector<std::uint8_t>& palette, const ImageLimits& limits) {
+std::vector<std::uint8_t> containerItemFile(InputFile& container, std::int32_t position,
+                                            std::int32_t size,
+                                            const std::vector<std::uint8_t>& palette) {
     if (size <= 1) throw ImageError("an item of " + std::to_string(size) + (size == 1 ? " byte" : " bytes") +
                          " holds no image");
     requireHeaderInItem(static_cast<std::size_t>(size));
@@ -50,7 +51,12 @@ RgbImage decodeContainerItem(InputFile& container, std::int32_t position, std::i
     std::vector<std::uint8_t> file = readExactly(
         container, position, size, "the item runs past the end of the container", palette.size());
     file.insert(file.end(), palette.begin(), palette.end());
-    return decodePcx(file, limits);
+    return file;
+}
+
+RgbImage decodeContainerItem(InputFile& container, std::int32_t position, std::int32_t size,
+                             const std::vector<std::uint8_t>& palette, const ImageLimits& limits) {
+    return decodePcx(containerItemFile(container, position, size, palette), limits);
 }
 
 }  // namespace zarn

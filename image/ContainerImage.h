@@ -17,6 +17,13 @@ inline constexpr std::int64_t kMaxImageItemBytes = 64 * 1024 * 1024;
 std::vector<std::uint8_t> readPaletteFile(const std::string& path,
                                           FileSystem& fs = systemFileSystem());
 
+// One item of an image container as the export writes it into its file: the item's bytes, read
+// from the held container at its position, then the palette. Items of 0 or 1 bytes carry no
+// image and are refused, as is an item that is not wholly in the container. Throws ImageError.
+std::vector<std::uint8_t> containerItemFile(InputFile& container, std::int32_t position,
+                                            std::int32_t size,
+                                            const std::vector<std::uint8_t>& palette);
+
 // Decodes one item of an image container, read from the held container at its position, with
 // the palette appended as the export writes it. Items of 0 or 1 bytes carry no image and are
 // refused, as is an item that is not wholly in the container. Throws ImageError.

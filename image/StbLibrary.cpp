@@ -1,5 +1,11 @@
 #include "StbLibrary.h"
 
+// GCC at -O3 inlines stb's reader into this file's functions and then cannot see that the
+// memory-reading context never calls its file callbacks, which stay unset: a false warning.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
+
 #include <climits>
 #include <cstdlib>
 #include <new>

@@ -114,6 +114,8 @@ std::string errorOf(const std::string& file, const std::string& original = {}) {
 }
 
 #ifdef ZARN_CONVERT
+const std::string kConvert = ZARN_CONVERT;
+
 std::string run(const std::string& command) {
     std::FILE* pipe = ::popen(command.c_str(), "r");
     if (pipe == nullptr) throw std::runtime_error("cannot run " + command);
@@ -126,12 +128,13 @@ std::string run(const std::string& command) {
 }
 
 std::string magickPixels(const std::string& path) {
-    return run(std::string(ZARN_CONVERT) + " '" + path + "' -depth 8 rgb:-");
+    return run(kConvert + " '" + path + "' -depth 8 rgb:-");
 }
 #define SKIP_WITHOUT_IMAGEMAGICK() static_cast<void>(0)
 #else
 #define SKIP_WITHOUT_IMAGEMAGICK() \
     GTEST_SKIP() << "ImageMagick, which makes the editors' files, runs in the Linux build only"
+const std::string kConvert;
 std::string run(const std::string&) { return {}; }
 std::string magickPixels(const std::string&) { return {}; }
 #endif
@@ -165,7 +168,7 @@ TEST(PictureImportMagick, EditorsFilesComeBackAsTheirPixelsInTheGamePalette) {
         const std::string bare = c.output.substr(c.output.find(':') + 1);
         const std::string path = (folder.root() / bare).string();
         const std::string prefix = c.output.substr(0, c.output.find(':') + 1);
-        run(std::string(ZARN_CONVERT) + " '" + exported + "' " + c.arguments + " '" + prefix +
+        run(kConvert + " '" + exported + "' " + c.arguments + " '" + prefix +
             path + "'");
         const ImportedPicture picture = importOf(test::readFile(path), item);
         EXPECT_EQ(picture.fileType, c.fileType) << c.what;
@@ -181,8 +184,7 @@ TEST(PictureImportMagick, EditorsFilesComeBackAsTheirPixelsInTheGamePalette) {
     }
 }
 
-TEST(PictureImportMagick, PcxKindsOfFewColoursDecodeAsImageMagickDecodesThem) {
-    SKIP_WITHOUT_IMAGEMAGICK();
+TEST(PictureImport, PcxKindsOfFewColoursDecodeAsImageMagickDecodesThem) {
     test::ProgramFolder folder;
     Bytes colours;  // 16 colours of the game's palette, indices 30 to 45
     for (int i = 30; i < 46; ++i) {
@@ -218,7 +220,9 @@ TEST(PictureImportMagick, PcxKindsOfFewColoursDecodeAsImageMagickDecodesThem) {
                 EXPECT_EQ(ours.rgb[i * 3], indices[i] ? 255 : 0) << i;
             continue;
         }
-        EXPECT_EQ(textOf(ours.rgb), magickPixels(path)) << c.name;
+        if (!kConvert.empty()) {
+            EXPECT_EQ(textOf(ours.rgb), magickPixels(path)) << c.name;
+        }
         // Their colours are the game's, so they map to it.
         const ImportedPicture imported = importOf(file, "");
         Bytes expected(indices.size());
@@ -374,6 +378,12 @@ TEST(PictureImport, RefusalsNameTheFileTypeAndTheReason) {
     const Bytes bomb = stb::zlibCompress(zeros);
     std::string bmp = "BM" + std::string(12, '\0') + std::string("\x28\0\0\0", 4) +
                       std::string(12, '\0') + std::string("\x01\0\0\0", 4) + std::string(40, '\0');
+    // An uncompressed 24-bit BMP whose header gives 2 x 0 pixels.
+    std::string noRows = bmp;
+    noRows[18] = 2;
+    noRows[26] = 1;  // planes
+    noRows[28] = 24;
+    noRows[30] = 0;
     std::string pcx8 = itemOf(pictureIndices());
     std::string pcx24 = test::truecolourPcx(kWidth, kHeight, 3, rgb);
     std::string wide = test::truecolourPcx(1, 1, 3, {1, 254, 48});
@@ -407,6 +417,7 @@ TEST(PictureImport, RefusalsNameTheFileTypeAndTheReason) {
         {"run-length BMP", bmp,
          "BMP: its pixels are run-length compressed (RLE8), which is not read; save it "
          "uncompressed (ImageMagick: -compress none)"},
+        {"no rows", noRows, "BMP: the picture has no pixels (2 x 0)"},
         {"broken GIF", "GIF89a" + std::string(7, '\x01'), "GIF: it does not decode ("},
         {"8-bit PCX without its palette", pcx8,
          "8-bit PCX: no 256-colour palette at the end: the file has only"},
