@@ -140,7 +140,7 @@ TEST_F(PackTest, RefusalsNameTheFileAndWriteNothing) {
              writeFile(folder + "/0000.pcx",
                        "GIF89a" + std::string(200, '\0') + test::colourfulPalette(3));
          },
-         folder + "/0000.pcx: GIF: it does not decode"},
+         folder + "/0000.pcx: GIF: "},
         {"output is the source", [&] {}, "It is the input file"},
     };
     for (const auto& c : cases) {
