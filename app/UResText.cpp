@@ -272,8 +272,7 @@ void TForm1::showSavedPictures(const std::string& output) {
         // The container is written; the preview then goes on with the items as listed.
         return;
     }
-    m_preview->containerOpened(zarn::ContainerKind::Image, m_table, m_folders.paletteFile,
-                               m_fileSystem);
+    m_preview->containerOpened(zarn::ContainerKind::Image, m_table, m_folders, m_fileSystem);
 }
 
 void TForm1::btnSaveResClick() {
