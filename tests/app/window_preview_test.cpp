@@ -575,7 +575,7 @@ private Q_SLOTS:
         QCOMPARE(rows[2].size, std::int32_t(larger.size()));
         QCOMPARE(form->itemModel()->index(2, 3).data().toString(), QString::number(larger.size()));
         form->SG1->setCurrentIndex(form->itemModel()->index(2, 4));
-        QTRY_COMPARE_WITH_TIMEOUT(preview->shownImage(), exportedImage(folders, "0002.pcx"),
+        QTRY_COMPARE_WITH_TIMEOUT(inRgb(preview->shownImage()), exportedImage(folders, "0002.pcx"),
                                   kWait);
 
         // A picture that cannot go back is named, and the earlier output stays.
