@@ -375,6 +375,9 @@ void ItemGrid::openEditorOnCurrent() {
     const QModelIndex current = currentIndex();
     if (!current.isValid() || current.column() != ItemTableModel::TextColumn) return;
     if (!isPersistentEditorOpen(current)) openPersistentEditor(current);
+    // Shown for every row, so the keys move as always; a cell without a text takes no typing.
+    if (QLineEdit* edit = editor())
+        edit->setReadOnly(!(model()->flags(current) & Qt::ItemIsEditable));
     m_editedIndex = current;
     if (hasFocusWithin()) {
         if (QLineEdit* edit = editor()) edit->setFocus();

@@ -74,11 +74,15 @@ QVariant ItemTableModel::headerData(int section, Qt::Orientation orientation, in
 Qt::ItemFlags ItemTableModel::flags(const QModelIndex& index) const {
     if (!index.isValid()) return Qt::NoItemFlags;
     if (index.column() < kFixedColumns) return Qt::ItemIsEnabled;
+    // An image container's items have no text to type.
+    if (!m_table.textsEditable) return Qt::ItemIsEnabled | Qt::ItemIsSelectable;
     return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsEditable;
 }
 
 bool ItemTableModel::setData(const QModelIndex& index, const QVariant& value, int role) {
-    if (!index.isValid() || index.column() != TextColumn || role != Qt::EditRole) return false;
+    if (!index.isValid() || index.column() != TextColumn || role != Qt::EditRole ||
+        !m_table.textsEditable)
+        return false;
     std::string bytes;
     if (!qt::encode(m_codePage, VisibleText::decoded(value.toString(), m_codePage), bytes))
         return false;

@@ -17,6 +17,7 @@
 #include "Anchors.h"
 #include "CodePageMenu.h"
 #include "CommandProgress.h"
+#include "ContainerSave.h"
 #include "EditControls.h"
 #include "FindBar.h"
 #include "ImagePreview.h"
@@ -129,7 +130,10 @@ TForm1::TForm1(const QString& programFolder, const QString& versionFile,
     (new Anchors(TabSheet1, kPageSize))
         ->add(Memo1, {2, 2, 209, 423}, Anchors::Left | Anchors::Top | Anchors::Bottom);
     (new Anchors(TabSheet2, kPageSize))->add(SG1, {2, 2, 781, 423}, Anchors::All);
-    m_preview = new zarn::ImagePreview([this] { return SourceStream.get(); }, SG1, TabSheet2);
+    // After an image container's Save the preview shows the items as written.
+    m_preview = new zarn::ImagePreview(
+        [this] { return m_savedPictures ? m_savedPictures.get() : SourceStream.get(); }, SG1,
+        TabSheet2);
     addAction(m_preview->toggleAction());
     SG1->contextMenu()->addAction(m_preview->toggleAction());
 
@@ -234,6 +238,7 @@ void TForm1::btnOpenResClick() {
             // it has ended, however it ends.
             m_preview->openStarting();
             m_model->beginCommand();
+            m_savedPictures.reset();
             try {
                 zarn::openContainer(localPath(m_lastFileName), m_folders, m_table, m_trace,
                                     SourceStream, progress.fileSystem());
@@ -260,21 +265,38 @@ void TForm1::btnOpenResClick() {
     }
 }
 
+void TForm1::showSavedPictures(const std::string& output) {
+    try {
+        m_savedPictures = m_fileSystem.openRead(output);
+    } catch (const zarn::ResError&) {
+        // The container is written; the preview then goes on with the items as listed.
+        return;
+    }
+    m_preview->containerOpened(zarn::ContainerKind::Image, m_table, m_folders, m_fileSystem);
+}
+
 void TForm1::btnSaveResClick() {
     try {
         std::string output;
+        QString notes;  // pictures of another size, pictures in empty slots
         {
             zarn::CommandProgress progress(
                 this, m_fileSystem, zarn::CommandProgress::Steps::Writes,
                 QStringLiteral("Saving ") + QFileInfo(m_lastFileName).fileName(),
                 [this] { return static_cast<qint64>(m_table.rows.size()); });
-            output = zarn::saveContainer(localPath(m_lastFileName), m_folders, m_table,
-                                         SourceStream, progress.fileSystem());
+            const zarn::SaveOutcome saved = zarn::saveAnyContainer(
+                localPath(m_lastFileName), m_folders, m_table, SourceStream, progress.fileSystem());
+            output = saved.path;
+            for (const std::string& note : saved.notes) notes += u'\n' + QString::fromStdString(note);
             m_model->cellsRewritten();
             // The saved texts are the new originals; the zero bytes just appended are no edits.
             m_model->startAfresh();
+            if (zarn::kindOfFileName(localPath(m_lastFileName)) == zarn::ContainerKind::Image)
+                showSavedPictures(output);
         }
-        zarn::showNotice(QStringLiteral("Output File Ready: ") + QFile::decodeName(output.c_str()));
+        if (!notes.isEmpty()) notes.prepend(u'\n');
+        zarn::showNotice(QStringLiteral("Output File Ready: ") + QFile::decodeName(output.c_str()) +
+                         notes);
         btnSaveRes->setEnabled(false);
     } catch (const zarn::NoSourceFile& notice) {
         zarn::showNotice(QString::fromUtf8(notice.what()));

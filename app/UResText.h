@@ -74,6 +74,8 @@ private:
     QString GetVersionText() const;
 
     bool runOpenDialog();
+    // Shows the items of an image container as its Save wrote them to `output`.
+    void showSavedPictures(const std::string& output);
 
     const QString m_versionFile;
     const zarn::ProgramFolders m_folders;
@@ -88,4 +90,5 @@ private:
     QString m_lastFileName;           // OD1's last confirmed name
     QString m_lastNameFilter;         // and the filter in use then
     zarn::SourceHandle SourceStream;  // the container chosen last, held read-only
+    zarn::SourceHandle m_savedPictures;  // an image container as its Save wrote it, till an Open
 };

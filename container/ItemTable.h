@@ -43,6 +43,8 @@ struct ItemTable {
     // Set once a Save has appended the zero byte to every text; a Save retried after a failed
     // write takes them off first, so no text ever gets a second one. An Open clears it.
     bool textsTerminated = false;
+    // False for the rows of an image container: their text cells take no typing.
+    bool textsEditable = true;
     // Set once the rows are listed from a container's header and offset table; cleared when
     // listing starts. A table that was not listed from a container has none.
     std::optional<ListedHeader> listedFrom;

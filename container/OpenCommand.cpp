@@ -11,6 +11,7 @@
 
 #include "Commands.h"
 #include "ContainerSteps.h"
+#include "ExportIndex.h"
 #include "OffsetTable.h"
 #include "ResError.h"
 #include "ResFormat.h"
@@ -182,6 +183,7 @@ void readContainer(InputFile& source, ContainerKind kind, ItemTable& table, std:
 void openContainer(const std::string& path, const ProgramFolders& folders, ItemTable& table,
                    std::string& trace, SourceHandle& sourceStream, FileSystem& fs) {
     table.headerLabelled = true;
+    table.textsEditable = kindOfFileName(path) == ContainerKind::Text;
     table.textsTerminated = false;
 
     // The old handle is closed only once the new one is open.
@@ -200,6 +202,11 @@ void openContainer(const std::string& path, const ProgramFolders& folders, ItemT
         std::is_sorted(rows.begin(), rows.end(),
                        [](const auto& a, const auto& b) { return a.position < b.position; });
     std::uintptr_t released = 0;
+    // The folder's index: emptied now, written once every item is exported.
+    ExportIndexFile index(folders.exportFolder,
+                          {std::string(fileNameOf(path)), std::ssize(sourceCopy),
+                           table.listedFrom->fingerprint},
+                          kind, rows, sourceStream.get(), fs);
     ItemExporter exporter(kind, *sourceStream, folders, fs);
     for (std::size_t r = 0; r < rows.size(); ++r) {
         exporter.exportItem(rows[r].index, rows[r].position, rows[r].size);
@@ -209,6 +216,7 @@ void openContainer(const std::string& path, const ProgramFolders& folders, ItemT
             releasePagesBelow(sourceCopy, rows[r + 1].position, released);
         }
     }
+    index.finish();
 }
 
 }  // namespace zarn

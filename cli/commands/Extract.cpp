@@ -1,10 +1,12 @@
 // restext extract: every item into a numbered file, as the window's Open exports them.
 
 #include <algorithm>
+#include <iostream>
 #include <memory>
 
 #include "Command.h"
 #include "Commands.h"
+#include "PictureExtract.h"
 #include "ContainerRows.h"
 #include "ForwardingFileSystem.h"
 #include "ProgramEnvironment.h"
@@ -24,6 +26,10 @@ std::vector<Job> planExtract(const Invocation& call) {
     if (files.empty()) throw UsageError("extract needs at least one FILE.res");
     if (!folder) throw UsageError("extract needs -d DIR");
     const std::string palette = paletteOption(line);
+    const std::string format = line.value("--format").value_or("pcx");
+    if (format != "pcx" && format != "png")
+        throw UsageError("extract's --format must be png (or pcx, the default)");
+    const bool asPng = format == "png";
     const bool ownFolders = files.size() > 1;
     std::vector<Job> jobs;
     for (const std::string& file : files) {
@@ -42,8 +48,14 @@ std::vector<Job> planExtract(const Invocation& call) {
                                     throw cannotCreateFile(into, error);
                                 }
                             }
-                            extractItems(file, into, palette);
-                            return into + ": extracted from " + file;
+                            if (!asPng) {
+                                extractItems(file, into, palette);
+                                return into + ": extracted from " + file;
+                            }
+                            for (const std::string& warning :
+                                 extractPictures(file, into, palette))
+                                std::cerr << "restext: warning: " << warning << '\n';
+                            return into + ": pictures extracted as PNG from " + file;
                         }});
     }
     return jobs;
@@ -97,11 +109,11 @@ private:
 Command extractCommand() {
     return {
         .name = "extract",
-        .usage = {"extract FILE.res... -d DIR [--palette FILE]"},
+        .usage = {"extract FILE.res... -d DIR [--palette FILE] [--format png]"},
         .summary =
             "write each item into a numbered file (0000.txt, ...; images as .pcx with\n"
-            "the palette appended)",
-        .options = {"--dir", "--palette", "--codepage"},
+            "the palette appended, or with --format png as indexed PNG files)",
+        .options = {"--dir", "--palette", "--format", "--codepage"},
         .plan = planExtract,
         .writesFolders = true,
     };

@@ -6,6 +6,7 @@
 
 #include "Command.h"
 #include "ContainerRows.h"
+#include "PictureReplacement.h"
 #include "ResError.h"
 #include "ResFormat.h"
 #include "RestextCommands.h"
@@ -120,6 +121,9 @@ void listContainer(const std::string& containerPath, const CodePage& codePage, s
                 }
                 out << escapedForListing(text);
             });
+        } else if (kind == ContainerKind::Image && r < unreadable && rows.complete()) {
+            // In place of the text an image item has not: its picture's size, or why none.
+            out << itemPictureSummary(*source, row.position, row.size);
         }
         out << '\n';
     }

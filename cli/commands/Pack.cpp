@@ -1,4 +1,4 @@
-// restext pack: an image container rebuilt from a folder of numbered .pcx files.
+// restext pack: an image container rebuilt from a folder of numbered pictures.
 
 #include <iostream>
 
@@ -11,10 +11,6 @@ namespace zarn {
 
 namespace {
 
-std::string counted(int n, const char* noun) {
-    return std::to_string(n) + " " + noun + (n == 1 ? "" : "s");
-}
-
 std::vector<Job> planPack(const Invocation& call) {
     const CommandLine& line = call.line;
     const std::vector<std::string>& files = line.operands;
@@ -26,12 +22,17 @@ std::vector<Job> planPack(const Invocation& call) {
     const std::string file = files[0];
     const std::string folder = files[1];
     const std::string out = *output;
+    PictureOptions options;
+    options.nearest = line.has("--nearest");
     return {{file, out, [=] {
-                 const PackReport report = packImages(file, folder, palette, out);
+                 const PackReport report =
+                     packImages(file, folder, palette, out, systemFileSystem(), options);
+                 std::vector<std::string> warnings = report.warnings;
                  const std::string warning = containerKindWarning(out, ContainerKind::Image);
-                 if (!warning.empty()) std::cerr << "restext: warning: " << warning << '\n';
-                 return out + ": " + counted(report.replaced, "image") + " replaced from " +
-                        folder + ", " + counted(report.kept, "item") + " kept";
+                 if (!warning.empty()) warnings.push_back(warning);
+                 for (const std::string& shown : warnings)
+                     std::cerr << "restext: warning: " << shown << '\n';
+                 return packSummary(report, out, folder);
              }}};
 }
 
@@ -40,12 +41,13 @@ std::vector<Job> planPack(const Invocation& call) {
 Command packCommand() {
     return {
         .name = "pack",
-        .usage = {"pack FILE.res DIR -o OUT.res [--palette FILE]"},
+        .usage = {"pack FILE.res DIR -o OUT.res [--palette FILE] [--nearest]"},
         .summary =
-            "rebuild an image container from the numbered .pcx files in DIR, as\n"
-            "extract writes them: each must end in the palette, which is taken off;\n"
-            "items without a file (0 or 1 bytes) keep their bytes",
-        .options = {"--output", "--palette", "--codepage"},
+            "rebuild an image container from the numbered pictures in DIR\n"
+            "(NNNN.pcx or NNNN.png; PCX, PNG, BMP or GIF): a changed picture\n"
+            "replaces its item, its colours mapped to the palette; items\n"
+            "without a file (0 or 1 bytes) keep their bytes",
+        .options = {"--output", "--palette", "--nearest", "--codepage"},
         .plan = planPack,
     };
 }

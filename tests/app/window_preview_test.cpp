@@ -534,6 +534,63 @@ private Q_SLOTS:
         drag(5000);
         QCOMPARE(preview->width(), zarn::ImagePreview::kMinWidth);
     }
+    // Save RES on an image container writes every picture back, and a picture edited in dat/
+    // in its place; the table and the preview then show the items as written.
+    void saveKeepsThePicturesAndPutsEditedOnesBack() {
+        Folders folders;
+        const QByteArray first = imageItem(5, 3, 1), second = imageItem(8, 4, 2);
+        const QByteArray original = containerOf({first, QByteArray(1, '\0'), second});
+        const QString source = folders.source(QStringLiteral("menupic.res"));
+        const QString output = folders.exportFolder + QStringLiteral("/menupic.res");
+        QVERIFY(writeFile(source, original));
+        auto form = makeForm(folders);
+        zarn::ImagePreview* preview = form->imagePreview();
+        preview->toggleAction()->trigger();
+        open(*form, source);
+
+        // The text cells of image rows take no typing.
+        focusTable(*form);
+        QVERIFY(!(form->itemModel()->flags(form->itemModel()->index(0, 4)) & Qt::ItemIsEditable));
+        QVERIFY(form->SG1->editor()->isReadOnly());
+        QTest::keyClicks(form->SG1->editor(), QStringLiteral("typed"));
+        QCOMPARE(form->itemTable().rows[0].text, std::string());
+
+        // Unedited: the container comes back as it was.
+        BoxSeen ready;
+        CLICK_AND_ANSWER(form->btnSaveRes, DialogScript::readBox(&ready));
+        QCOMPARE(ready.text, QStringLiteral("Output File Ready: ") + output);
+        QCOMPARE(readFile(output), original);
+        QVERIFY(!form->btnSaveRes->isEnabled());
+
+        // A picture redrawn larger in dat/ replaces its item; the notice names the new size.
+        open(*form, source);
+        const QByteArray larger = imageItem(10, 6, 9);
+        QVERIFY(writeFile(folders.exportFolder + QStringLiteral("/0002.pcx"),
+                          larger + paletteBytes()));
+        CLICK_AND_ANSWER(form->btnSaveRes, DialogScript::readBox(&ready));
+        QCOMPARE(ready.text, QStringLiteral("Output File Ready: ") + output +
+                                 QStringLiteral("\n\nitem 2: 8\u00D74 \u2192 10\u00D76"));
+        QCOMPARE(readFile(output), containerOf({first, QByteArray(1, '\0'), larger}));
+        const auto& rows = form->itemTable().rows;
+        QCOMPARE(rows[2].size, std::int32_t(larger.size()));
+        QCOMPARE(form->itemModel()->index(2, 3).data().toString(), QString::number(larger.size()));
+        form->SG1->setCurrentIndex(form->itemModel()->index(2, 4));
+        QTRY_COMPARE_WITH_TIMEOUT(inRgb(preview->shownImage()), exportedImage(folders, "0002.pcx"),
+                                  kWait);
+
+        // A picture that cannot go back is named, and the earlier output stays.
+        open(*form, source);
+        QVERIFY(writeFile(folders.exportFolder + QStringLiteral("/0000.pcx"),
+                          QByteArray("not a picture") + paletteBytes()));
+        BoxSeen refused;
+        CLICK_AND_ANSWER(form->btnSaveRes, DialogScript::readBox(&refused));
+        QCOMPARE(refused.icon, QMessageBox::Critical);
+        QVERIFY2(refused.text.contains(folders.exportFolder + QStringLiteral("/0000.pcx: unknown file type")),
+                 qPrintable(refused.text));
+        QVERIFY(refused.text.endsWith(QStringLiteral("nothing written.")));
+        QCOMPARE(readFile(output), containerOf({first, QByteArray(1, '\0'), larger}));
+        QVERIFY(form->btnSaveRes->isEnabled());
+    }
 };
 
 QTEST_MAIN(WindowPreviewTest)

@@ -134,8 +134,8 @@ TEST(RestextCommandLine, EachCommandTakesItsOwnOptions) {
         {"list", {"--codepage"}},
         {"export", {"--output", "--dir", "--format", "--codepage"}},
         {"import", {"--output", "--dir", "--translations", "--codepage"}},
-        {"extract", {"--dir", "--palette", "--codepage"}},
-        {"pack", {"--output", "--palette", "--codepage"}},
+        {"extract", {"--dir", "--palette", "--format", "--codepage"}},
+        {"pack", {"--output", "--palette", "--nearest", "--codepage"}},
     };
     for (const auto& command : commands) {
         for (const Option& option : kOptions) {
@@ -232,14 +232,15 @@ TEST(RestextCommandLine, UsageTextShowsEveryCommandAndOption) {
     for (const char* line : {
              "Usage:\n  restext list FILE.res...\n",
              "  restext import FILE.res... -t TRANSLATIONS -d DIR\n"
-             "  restext extract FILE.res... -d DIR [--palette FILE]\n",
+             "  restext extract FILE.res... -d DIR [--palette FILE] [--format png]\n",
              "\nCommands:\n  list      print every item",
              "  import    write a container with the translated texts replaced (the source is "
              "never\n            written; an empty or fuzzy translation keeps the original text)\n",
              "\nOptions:\n  -o, --output FILE        output file (one FILE.res only)\n",
              "  -t, --translations DIR   import: the translation of NAME.res is DIR/NAME.po, else\n"
              "                           DIR/NAME.csv\n",
-             "      --format po|pot|csv  export with -d",
+             "      --format TYPE        export with -d: po, pot or csv (default po); extract: png\n"
+             "                           writes the pictures as indexed PNG files\n",
              "  -h, --help               show this help\n"
              "      --version            show the version\n\nExit status: ",
          }) {

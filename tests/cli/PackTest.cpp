@@ -123,15 +123,16 @@ TEST_F(PackTest, RefusalsNameTheFileAndWriteNothing) {
         std::function<void()> change;
         std::string reason;
     } cases[] = {
-        {"another palette",
+        {"a colour the palette lacks",
          [&] {
+             // Another palette, whose colour of index 1 (pixel (0, 0)) the game's lacks.
              std::string file = readFile(folder + "/0002.pcx");
-             file[file.size() - 5] ^= 0x40;
+             file[file.size() - 768 + 3] ^= 0x40;
              writeFile(folder + "/0002.pcx", file);
          },
-         folder + "/0002.pcx: its palette differs from " + palette + " (the game has one palette)"},
+         folder + "/0002.pcx: 8-bit PCX: colour #"},
         {"no palette", [&] { writeFile(folder + "/0002.pcx", imageItem(4, 4, 1)); },
-         folder + "/0002.pcx: its palette differs"},
+         folder + "/0002.pcx: 8-bit PCX: no 256-colour palette at the end"},
         {"missing file", [&] { std::filesystem::remove(folder + "/0003.pcx"); },
          folder + "/0003.pcx is missing: item 3 is an image of"},
         {"not an image",
@@ -139,7 +140,7 @@ TEST_F(PackTest, RefusalsNameTheFileAndWriteNothing) {
              writeFile(folder + "/0000.pcx",
                        "GIF89a" + std::string(200, '\0') + test::colourfulPalette(3));
          },
-         folder + "/0000.pcx does not decode: not a PCX image"},
+         folder + "/0000.pcx: GIF: "},
         {"output is the source", [&] {}, "It is the input file"},
     };
     for (const auto& c : cases) {
@@ -364,6 +365,111 @@ TEST_F(PackTest, EntriesThatAreNoFilesAreNamedForWhatTheyAre) {
     EXPECT_EQ(missing.status, 1);
     EXPECT_EQ(missing.errors,
               "restext: " + source + ": " + (dir / "nowhere") + ": no such folder\n");
+}
+
+// The folder's index (written by extract, as by the window's Open) tells pack which container
+// the pictures came from; files that are not the export's are told apart from new pictures.
+TEST_F(PackTest, PicturesOfAnotherContainerAreRefusedAndNewOnesReported) {
+    const std::string other = dir / "otherpic.res";
+    writeFile(other, test::imageContainer({imageItem(9, 9, 3), imageItem(4, 4, 4)}));
+    writeFile(source, test::imageContainer({imageItem(6, 5, 0), "Q", imageItem(4, 4, 1)}));
+    extract(other);
+    const auto foreign = pack(source, output);
+    EXPECT_EQ(foreign.status, 1);
+    EXPECT_NE(foreign.errors.find(folder + " was exported from otherpic.res, not from "
+                                           "gamepic.res (its .export-index says so)"),
+              std::string::npos)
+        << foreign.errors;
+    EXPECT_FALSE(std::filesystem::exists(output));
+
+    // Extracted over the other container's files: item 1 has no picture, so 0001.pcx is the
+    // other container's and is left out; a new picture there fills the slot, with a warning;
+    // a picture of another size is reported.
+    extract(source);
+    const auto leftoverKept = pack(source, output);
+    ASSERT_EQ(leftoverKept.status, 0) << leftoverKept.errors;
+    EXPECT_EQ(readFile(output), readFile(source));
+    EXPECT_EQ(leftoverKept.errors, "");
+
+    const std::string filler = imageItem(3, 2, 8);
+    writeFile(folder + "/0001.pcx", filler + test::colourfulPalette(3));
+    const std::string larger = imageItem(7, 6, 2);
+    writeFile(folder + "/0002.PCX", larger + test::colourfulPalette(3));
+    std::filesystem::remove(folder + "/0002.pcx");
+    const auto run = pack(source, output);
+    ASSERT_EQ(run.status, 0) << run.errors;
+    EXPECT_EQ(readFile(output), test::imageContainer({imageItem(6, 5, 0), filler, larger}));
+    EXPECT_EQ(run.errors, "restext: warning: item 1 had no picture (1 byte): " + folder +
+                              "/0001.pcx fills the empty slot (3\u00D72)\n");
+    EXPECT_EQ(run.output, "item 2: 4\u00D74 \u2192 7\u00D76\n" + output +
+                              ": 2 images replaced from " + folder + ", 1 item kept\n");
+}
+
+// The pictures as indexed PNG: what an editor without PCX support opens. Unchanged, they pack
+// back into the same container; a colour the palette lacks is refused unless --nearest.
+TEST_F(PackTest, PngFolderRoundTrip) {
+    const std::string original = test::imageContainer(
+        {imageItem(6, 5, 0), "Q", imageItem(17, 9, 40), std::string(300, '\x33')});
+    writeFile(source, original);
+    const auto extracted = restext("extract " + source + " -d " + folder + " --format png --palette " +
+                                   palette);
+    ASSERT_EQ(extracted.status, 0) << extracted.errors;
+    // Item 3 is no picture: kept as the .pcx export writes it, with a warning.
+    EXPECT_NE(extracted.errors.find("warning: item 3 does not decode ("), std::string::npos)
+        << extracted.errors;
+    EXPECT_EQ(filesIn(folder), (std::set<std::string>{".export-index", "0000.png", "0002.png",
+                                                      "0003.pcx"}));
+    // Pixel for pixel the .pcx export's pictures, as ImageMagick reads both.
+    const std::string pcxFolder = dir / "pcx";
+    std::filesystem::create_directory(pcxFolder);
+    ASSERT_EQ(restext("extract " + source + " -d " + pcxFolder + " --palette " + palette).status, 0);
+    for (const char* item : {"0000", "0002"}) {
+        const auto rgb = [](const std::string& file) {
+            return runCommand(std::string(ZARN_CONVERT) + " " + file + " rgb:-").output;
+        };
+        EXPECT_EQ(rgb(folder + "/" + item + ".png"), rgb(pcxFolder + "/" + item + ".pcx")) << item;
+        EXPECT_FALSE(rgb(folder + "/" + item + ".png").empty());
+    }
+    auto run = pack(source, output);
+    ASSERT_EQ(run.status, 0) << run.errors;
+    EXPECT_EQ(readFile(output), original);
+
+    // One pixel drawn in a colour the palette lacks.
+    const std::string edited = folder + "/0002.png";
+    ASSERT_EQ(runCommand(std::string(ZARN_CONVERT) + " " + edited +
+                         " -fill '#123457' -draw 'point 4,2' PNG24:" + edited)
+                  .status,
+              0);
+    run = pack(source, output);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.errors.find(edited + ": PNG: colour #123457 at (4, 2) is not in the game's palette"),
+              std::string::npos)
+        << run.errors;
+    run = restext("pack " + source + " " + folder + " -o " + output + " --palette " + palette +
+                  " --nearest");
+    ASSERT_EQ(run.status, 0) << run.errors;
+    EXPECT_EQ(run.output, "item 2: 1 pixel of " + edited +
+                              " mapped to the nearest palette colour\n" + output +
+                              ": 1 image replaced from " + folder + ", 3 items kept\n");
+    EXPECT_NE(readFile(output), original);
+}
+
+// list shows each picture's size where a text container shows its text.
+TEST_F(PackTest, ListShowsEachPicturesSize) {
+    std::string cutShort = imageItem(10, 10, 5).substr(0, 140);
+    writeFile(source, test::imageContainer({imageItem(6, 5, 0), "Q", "", cutShort}));
+    const auto run = restext("list " + source);
+    ASSERT_EQ(run.status, 0) << run.errors;
+    std::vector<std::string> texts;
+    for (std::size_t start = 0; start < run.output.size();) {
+        const std::size_t end = run.output.find('\n', start);
+        const std::string line = run.output.substr(start, end - start);
+        texts.push_back(line.substr(line.rfind('\t') + 1));
+        start = end + 1;
+    }
+    EXPECT_EQ(texts, (std::vector<std::string>{"Text", "6\u00D75", "no image (1 byte)",
+                                               "no image (0 bytes)",
+                                               "does not decode: the image data ends in row 4 of 10"}));
 }
 
 }  // namespace

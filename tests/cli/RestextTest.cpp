@@ -426,12 +426,14 @@ TEST_F(RestextFiles, ExtractFindsThePaletteBesideItAndChecksItFirst) {
 
     // A palette that cannot be read: the message names it and not one file is written.
     std::filesystem::remove(dir.path() / "dat/0000.pcx");
+    const std::string index = readFile(dir / "dat/.export-index");  // the folder's, from above
     run = restext("extract " + (dir / "gamepic.res") + " -d " + (dir / "dat") + " --palette " +
                   (dir / "none.bin"));
     EXPECT_EQ(run.status, 1);
     EXPECT_NE(run.errors.find("Cannot open file \"" + (dir / "none.bin") + "\""), std::string::npos)
         << run.errors;
-    EXPECT_TRUE(filesIn(dir.path() / "dat").empty());
+    EXPECT_EQ(filesIn(dir.path() / "dat"), std::set<std::string>{".export-index"});
+    EXPECT_EQ(readFile(dir / "dat/.export-index"), index);
 
     // A text container needs no palette.
     run = restext("extract " + container + " -d " + (dir / "dat") + " --palette " +

@@ -12,6 +12,7 @@
 #include <optional>
 
 #include "ContainerSteps.h"
+#include "ExportIndex.h"
 #include "FaultyFileSystem.h"
 #include "Fixtures.h"
 #include "ResError.h"
@@ -42,6 +43,7 @@ const Fault kFaults[] = {
 
 // Which step of a command the n-th call of an operation belongs to (n counted from 1).
 constexpr int kContainer = -1;  // opening or copying the chosen container, before any row
+constexpr int kIndex = -2;      // writing the folder's index, after every row
 using CallSteps = std::map<Op, std::vector<int>>;
 
 std::string exportName(int row, ContainerKind kind) {
@@ -119,6 +121,22 @@ protected:
                     EXPECT_TRUE(std::filesystem::is_empty(program.root() / "dat"));
                     continue;
                 }
+                if (row == kIndex) {
+                    // Every row is exported and filled; the index alone is not written.
+                    const auto index = program.exportPath(kExportIndexName);
+                    EXPECT_EQ(message, fault.op == Op::Create
+                                           ? cannotCreateFile(index.string(), fault.err).what()
+                                           : std::string(kStreamWriteError));
+                    EXPECT_EQ(textsOf(table), textsOf(full));
+                    for (std::size_t r = 0; r < full.rows.size(); ++r) {
+                        if (fullExports[r]) {
+                            EXPECT_EQ(readFile(program.exportPath(
+                                          exportName(static_cast<int>(r), kind))),
+                                      *fullExports[r]);
+                        }
+                    }
+                    continue;
+                }
 
                 const auto file = program.exportPath(exportName(row, kind));
                 const std::map<Op, std::string> messages = {
@@ -175,9 +193,9 @@ TEST_F(FaultInjection, OpenOfATextContainer) {
     // write per block.
     openFailingEachCall("gametext.res", textContainer({"Hello", big, "end"}),
                         {{Op::Open, {kContainer}},
-                         {Op::Create, {0, 1, 2}},
+                         {Op::Create, {0, 1, 2, kIndex}},
                          {Op::Read, {kContainer, 0, 1, 1}},
-                         {Op::Write, {0, 1, 1, 2}}});
+                         {Op::Write, {0, 1, 1, 2, kIndex}}});
 }
 
 TEST_F(FaultInjection, OpenOfAnImageContainer) {
@@ -189,12 +207,12 @@ TEST_F(FaultInjection, OpenOfAnImageContainer) {
         containerBytes(9, 22, {0, 1000, 1001, static_cast<std::int32_t>(items.size())}, items);
     // Per exported row: a create, the item's reads and writes, then the palette. The first
     // image opens and reads the palette and writes it on its own; later ones write their last
-    // block and the kept palette at once.
+    // block and the kept palette at once. At the end the folder's index.
     openFailingEachCall("gamepic.res", bytes,
                         {{Op::Open, {kContainer, 0}},
-                         {Op::Create, {0, 2}},
+                         {Op::Create, {0, 2, kIndex}},
                          {Op::Read, {kContainer, 0, 0, 2, 2}},
-                         {Op::Write, {0, 0, 2, 2}}});
+                         {Op::Write, {0, 0, 2, 2, kIndex}}});
 }
 
 // The names in the export folder, to see that a failed Save leaves no temporary file behind.
