@@ -17,6 +17,7 @@
 #include "Anchors.h"
 #include "CodePageMenu.h"
 #include "CommandProgress.h"
+#include "DetailPane.h"
 #include "EditControls.h"
 #include "FindBar.h"
 #include "ImagePreview.h"
@@ -108,6 +109,8 @@ TForm1::TForm1(const QString& programFolder, const QString& versionFile,
     btnAbout = makeButton("btnAbout", "About", this);
     m_editControls = new zarn::EditControls(this, SG1, m_model);
     m_findBar = new zarn::FindBar(this, SG1, m_model);
+    connect(m_model, &zarn::ItemTableModel::historyReplayed, m_findBar,
+            &zarn::FindBar::forgetFindings);
     btnCodePage = makeButton("btnCodePage", "", this);
     btnCodePage->setFocusPolicy(Qt::NoFocus);  // the design's tab order stays as it is
     btnCodePage->setToolTip(QStringLiteral("The code page in which the texts are shown"));
@@ -132,6 +135,12 @@ TForm1::TForm1(const QString& programFolder, const QString& versionFile,
     m_preview = new zarn::ImagePreview([this] { return SourceStream.get(); }, SG1, TabSheet2);
     addAction(m_preview->toggleAction());
     SG1->contextMenu()->addAction(m_preview->toggleAction());
+    m_detailPane = new zarn::DetailPane(
+        SG1, m_model, [this] { m_editControls->undo(); }, [this] { m_editControls->redo(); },
+        TabSheet2);
+    m_detailPane->setNeighbour(m_preview);
+    addAction(m_detailPane->toggleAction());
+    SG1->contextMenu()->addAction(m_detailPane->toggleAction());
 
     setTabOrder(btnOpenRes, PageControl1);
     setTabOrder(PageControl1, SG1);
@@ -182,7 +191,7 @@ void TForm1::chooseCodePage(const QByteArray& name) {
     if (!page) return;
     m_codePage = *page;
     btnCodePage->setText(QString::fromLatin1(zarn::qt::name(m_codePage)));
-    m_model->cellsRewritten();  // the editor shows the text anew and stores nothing
+    m_model->codePageChanged();  // the editor shows the text anew and stores nothing
 }
 
 void TForm1::FormDestroy() { SourceStream.reset(); }

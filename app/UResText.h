@@ -13,6 +13,7 @@ class QPushButton;
 class QTabWidget;
 
 namespace zarn {
+class DetailPane;
 class EditControls;
 class FindBar;
 class ImagePreview;
@@ -61,6 +62,7 @@ public:
     const zarn::ItemTable& itemTable() const { return m_table; }
     zarn::ItemTableModel* itemModel() const { return m_model; }
     zarn::ImagePreview* imagePreview() const { return m_preview; }
+    zarn::DetailPane* detailPane() const { return m_detailPane; }
     zarn::EditControls* editControls() const { return m_editControls; }
     zarn::FindBar* findBar() const { return m_findBar; }
     bool holdsSource() const { return SourceStream != nullptr; }
@@ -83,6 +85,7 @@ private:
     std::string m_trace;  // what Memo1 shows
     zarn::ItemTableModel* m_model;
     zarn::ImagePreview* m_preview;  // over the table's right side, shown on demand
+    zarn::DetailPane* m_detailPane;  // left of the preview, shown on demand
     zarn::EditControls* m_editControls;
     zarn::FindBar* m_findBar;
     QString m_lastFileName;           // OD1's last confirmed name

@@ -1,0 +1,45 @@
+#include "SourceTexts.h"
+
+namespace zarn {
+
+std::string_view SourceTexts::withoutTerminator(std::string_view text, bool terminated) {
+    if (terminated && !text.empty() && text.back() == '\0') text.remove_suffix(1);
+    return text;
+}
+
+void SourceTexts::clear() {
+    m_listed.clear();
+    m_fileSources.clear();
+    m_translatedAsListed.clear();
+}
+
+void SourceTexts::keep(int row, std::string_view before, bool terminated) {
+    if (m_listed.count(row) != 0) return;  // the first change since the Open holds the listing
+    m_listed.emplace(row, withoutTerminator(before, terminated));
+}
+
+std::string_view SourceTexts::listed(int row, std::string_view current, bool terminated) const {
+    const auto kept = m_listed.find(row);
+    return kept != m_listed.end() ? std::string_view(kept->second)
+                                  : withoutTerminator(current, terminated);
+}
+
+std::string_view SourceTexts::source(int row, std::string_view current, bool terminated) const {
+    const auto given = m_fileSources.find(row);
+    return given != m_fileSources.end() ? std::string_view(given->second)
+                                        : listed(row, current, terminated);
+}
+
+void SourceTexts::noteLoaded(int row, std::string_view fileSource, std::string_view translation,
+                             std::string_view listedText) {
+    if (fileSource != listedText)
+        m_fileSources.insert_or_assign(row, std::string(fileSource));
+    else
+        m_fileSources.erase(row);
+    if (translation == listedText)
+        m_translatedAsListed.insert(row);
+    else
+        m_translatedAsListed.erase(row);
+}
+
+}  // namespace zarn
