@@ -177,7 +177,7 @@ DetailPane::DetailPane(ItemGrid* grid, ItemTableModel* model, std::function<void
     layout->addWidget(m_textBytes);
     layout->addWidget(m_text, 1);
     layout->addWidget(m_placeholders);
-    new EdgeGrip(this);
+    m_grip = new EdgeGrip(this);
 
     m_toggle = new QAction(QStringLiteral("Detail pane"), this);
     m_toggle->setObjectName(QStringLiteral("actionDetailPane"));
@@ -209,9 +209,11 @@ DetailPane::DetailPane(ItemGrid* grid, ItemTableModel* model, std::function<void
     placeOverTable();
 }
 
-void DetailPane::setNeighbour(QWidget* neighbour) {
+void DetailPane::setNeighbours(QWidget* neighbour, QWidget* bar) {
     m_neighbour = neighbour;
+    m_bar = bar;
     m_neighbour->installEventFilter(this);
+    m_bar->installEventFilter(this);
     placeOverTable();
 }
 
@@ -231,8 +233,11 @@ void DetailPane::placeOverTable() {
         fixedWidth += m_grid->columnWidth(column);
     const int room = std::max(right - cells.left() - fixedWidth, 0);
     const int width = std::min(m_width, room);
-    setGeometry(right + 1 - width, cells.top(), width, cells.height());
-    if (auto* grip = findChild<EdgeGrip*>()) grip->setGeometry(0, 0, kGripWidth, height());
+    int bottom = cells.bottom();
+    if (m_bar && m_bar->isVisible()) bottom = std::min(bottom, m_bar->geometry().top() - 1);
+    setGeometry(right + 1 - width, cells.top(), width, std::max(bottom + 1 - cells.top(), 0));
+    m_grip->setGeometry(0, 0, kGripWidth, height());
+    m_grip->raise();
 }
 
 bool DetailPane::eventFilter(QObject* watched, QEvent* event) {

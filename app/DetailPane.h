@@ -20,7 +20,7 @@ class ItemTableModel;
 // the pane's text edits the cell, with the same undo. Hidden at start, so the window's
 // controls keep their design places; F2 (toggleAction()) or its close button shows and hides
 // it, and its left edge is dragged to make it wider. While the image preview is shown, the pane
-// lies to its left.
+// lies to its left, and above the find bar while that is shown.
 class DetailPane : public QFrame {
 public:
     static constexpr int kWidth = 340;
@@ -32,8 +32,8 @@ public:
 
     QAction* toggleAction() const { return m_toggle; }
 
-    // Keeps the pane left of `neighbour` while that is shown.
-    void setNeighbour(QWidget* neighbour);
+    // Keeps the pane left of `neighbour` and above `bar` while they are shown.
+    void setNeighbours(QWidget* neighbour, QWidget* bar);
 
     // Makes the pane `width` pixels wide (within what the table leaves).
     void setPaneWidth(int width);
@@ -68,6 +68,7 @@ private:
     std::function<void()> m_undo;
     std::function<void()> m_redo;
     QWidget* m_neighbour = nullptr;
+    QWidget* m_bar = nullptr;
     QAction* m_toggle;
     QLabel* m_title;
     QLabel* m_sourceBytes;
@@ -75,6 +76,7 @@ private:
     QLabel* m_textBytes;
     QPlainTextEdit* m_text;
     QLabel* m_placeholders;
+    QWidget* m_grip;  // the left edge, dragged to resize
     int m_row = -1;
     int m_width = kWidth;
     bool m_updating = false;  // the pane is showing the row: no edit of the user

@@ -45,6 +45,7 @@ FindBar::FindBar(QWidget* window, ItemGrid* grid, ItemTableModel* model)
     setBackgroundRole(QPalette::Button);
 
     m_findField = makeField("findText", "Find in texts", this);
+    m_findField->setMinimumWidth(120);
     m_matchCase = new QCheckBox(QStringLiteral("Match case"), this);
     m_matchCase->setObjectName(QStringLiteral("matchCase"));
     m_wholeWords = new QCheckBox(QStringLiteral("Whole words"), this);
@@ -64,18 +65,19 @@ FindBar::FindBar(QWidget* window, ItemGrid* grid, ItemTableModel* model)
     m_next = makeButton("findNext", "Next", this);
     m_status = new QLabel(this);
     m_status->setObjectName(QStringLiteral("findStatus"));
-    m_status->setMinimumWidth(180);
+    m_status->setMinimumWidth(130);
     auto* close = new QToolButton(this);
     close->setObjectName(QStringLiteral("closeFindBar"));
     close->setText(QStringLiteral("\u00D7"));
     close->setToolTip(QStringLiteral("Close (Escape)"));
     close->setAutoRaise(true);
     m_replaceField = makeField("replaceText", "Replace with", this);
+    m_replaceField->setMinimumWidth(120);
     m_replace = makeButton("replaceOne", "Replace", this);
     m_replaceAll = makeButton("replaceAll", "Replace All", this);
     m_indexField = makeField("goToIndex", "Index", this);
     m_indexField->setValidator(new QIntValidator(0, std::numeric_limits<int>::max(), this));
-    m_indexField->setMaximumWidth(90);
+    m_indexField->setMaximumWidth(70);
 
     auto* layout = new QGridLayout(this);
     layout->setContentsMargins(4, 3, 4, 3);
@@ -309,7 +311,7 @@ void FindBar::stepRows(bool forward) {
     showRow(row);
     const TextSearch::Tally tally = rows.tallyRows(row);
     m_status->setText((edited ? QStringLiteral("Edited text %1 of %2")
-                              : QStringLiteral("Text with problems %1 of %2"))
+                              : QStringLiteral("Problem %1 of %2"))
                           .arg(tally.before + 1)
                           .arg(tally.total));
 }

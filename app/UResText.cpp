@@ -138,7 +138,7 @@ TForm1::TForm1(const QString& programFolder, const QString& versionFile,
     m_detailPane = new zarn::DetailPane(
         SG1, m_model, [this] { m_editControls->undo(); }, [this] { m_editControls->redo(); },
         TabSheet2);
-    m_detailPane->setNeighbour(m_preview);
+    m_detailPane->setNeighbours(m_preview, m_findBar);
     addAction(m_detailPane->toggleAction());
     SG1->contextMenu()->addAction(m_detailPane->toggleAction());
 
