@@ -124,14 +124,18 @@ public:
     Found lastEndingBy(std::string_view bytes, qsizetype end) const {
         const std::u16string_view text = shownText(bytes);
         if (!m_expression && !m_wholeWords) {
-            const qsizetype lastStart = end < 0 ? qsizetype(text.size()) : end - qsizetype(m_needle.size());
+            const qsizetype lastStart =
+                end < 0 ? qsizetype(text.size()) : end - qsizetype(m_needle.size());
             if (lastStart < 0) return {};
             const std::size_t at = text.rfind(m_needle, static_cast<std::size_t>(lastStart));
             if (at == std::u16string_view::npos) return {};
             return {static_cast<qsizetype>(at), qsizetype(m_needle.size())};
         }
+        // An expression's matches as forEach() finds them (within "345", "\d+" is one match,
+        // not three); a needle's at every place.
         Found last;
-        for (Found at = firstIn(text, 0, nullptr); at.found(); at = firstIn(text, at.start + 1, nullptr)) {
+        for (Found at = firstIn(text, 0, nullptr); at.found();
+             at = firstIn(text, at.start + (m_expression ? at.length : 1), nullptr)) {
             if (end >= 0 && at.start + at.length > end) break;
             last = at;
         }
