@@ -15,6 +15,7 @@
 #include "ReplacingOutput.h"
 #include "ResError.h"
 #include "ResFormat.h"
+#include "TranslatedTexts.h"
 
 namespace zarn {
 
@@ -30,56 +31,6 @@ void requireTextContainer(const std::string& containerPath) {
 
 std::string cell(const ItemRow& row, ItemRow::Cell which, std::int32_t value) {
     return row.has(which) ? std::to_string(value) : std::string();
-}
-
-// A character as the error message names it: itself, its code point and its place
-// (counted in characters from 1, a surrogate pair being one).
-std::string describeCharacter(std::u16string_view text, std::size_t index) {
-    auto isHigh = [](char16_t c) { return c >= 0xD800 && c <= 0xDBFF; };
-    auto isLow = [](char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; };
-    char32_t codePoint = text[index];
-    std::u16string_view shown = text.substr(index, 1);
-    if (isHigh(text[index]) && index + 1 < text.size() && isLow(text[index + 1])) {
-        codePoint = 0x10000 + ((char32_t{text[index]} - 0xD800) << 10) +
-                    (char32_t{text[index + 1]} - 0xDC00);
-        shown = text.substr(index, 2);
-    }
-    std::size_t place = 1;
-    for (std::size_t i = 0; i < index; ++i) {
-        if (!(isHigh(text[i]) && i + 1 < index && isLow(text[i + 1]))) ++place;
-    }
-    char hex[16];
-    std::snprintf(hex, sizeof hex, "%04X", static_cast<unsigned>(codePoint));
-    // Appended in order: a string put in front of another trips a false -Wrestrict of MinGW's
-    // GCC 12.
-    std::string description = "\"";
-    description += utf8Of(shown);
-    description += "\" (U+";
-    description += hex;
-    description += "), character " + std::to_string(place) + " of the translation,";
-    return description;
-}
-
-// Digits only, as export writes the index; false for anything else. An index of more digits
-// than any container has items stays a number, only larger than the largest one.
-bool parseIndex(const std::string& key, std::uint64_t& index) {
-    if (key.empty()) return false;
-    constexpr std::uint64_t kBeyondAnyItem = std::uint64_t{1} << 40;
-    std::uint64_t value = 0;
-    for (const char c : key) {
-        if (c < '0' || c > '9') return false;
-        value = std::min(value * 10 + static_cast<std::uint64_t>(c - '0'), kBeyondAnyItem);
-    }
-    index = value;
-    return true;
-}
-
-std::vector<TranslationEntry> readTranslations(const std::string& path) {
-    TranslationFormat format{};
-    if (!translationFormatOf(path, format)) {
-        throw CommandError("\"" + path + "\" is neither a .po, .pot nor a .csv file");
-    }
-    return format == TranslationFormat::Csv ? readCsv(path) : readPo(path);
 }
 
 // Days from 1970-01-01 to the given date of the proleptic Gregorian calendar.
@@ -175,6 +126,10 @@ std::string escapedForListing(std::u16string_view text) {
             default:
                 if (code < 0x20 || code == 0x7F) {
                     appendHex("\\x", 2, code);
+                } else if (code >= CodePage::kUndefinedByteBase &&
+                           code <= CodePage::kUndefinedByteBase + 0xFF) {
+                    // A byte the page has no character for: the byte itself.
+                    appendHex("\\x", 2, char16_t(code - CodePage::kUndefinedByteBase));
                 } else if (code >= 0x80 && code <= 0x9F) {
                     appendHex("\\u", 4, code);
                 } else {
@@ -240,7 +195,7 @@ void exportTranslations(const std::string& containerPath, const std::string& out
     ReplacingOutput output(outputPath, {source.get()}, fs);
     std::string content;
     if (format == TranslationFormat::Csv) {
-        content = csvHeaderText();
+        content = csvHeaderText(codePage.name());
     } else {
         PoHeader header;
         header.containerName = std::string(fileNameOf(containerPath));
@@ -251,7 +206,7 @@ void exportTranslations(const std::string& containerPath, const std::string& out
     }
     for (std::size_t r = 0; r < rows.count(); ++r) {
         const ItemRow row = rows.row(r);
-        SourceEntry entry{row.index, row.offset, row.position, row.size, {}};
+        SourceEntry entry{row.index, row.offset, row.position, row.size, {}, {}};
         {
             const std::string bytes = rows.text(row);
             entry.text = codePage.decode(bytes);
@@ -281,74 +236,20 @@ int importTranslations(const std::string& containerPath, const std::string& tran
 
     // Held open while it is read, so that it can be told apart from the output.
     const auto translationFile = fs.openRead(translationPath);
-    const std::vector<TranslationEntry> entries = readTranslations(translationPath);
-    TranslationFormat format{};
-    const bool fromPo =
-        translationFormatOf(translationPath, format) && format != TranslationFormat::Csv;
-
-    std::vector<std::string> problems;
-    std::vector<long> translatedOnLine(table.rows.size(), 0);
-    std::vector<std::pair<std::size_t, std::string>> replacements;
-    for (const TranslationEntry& entry : entries) {
-        const std::string where =
-            translationPath + ":" + std::to_string(entry.line) + ": entry " +
-            (entry.key.empty() ? "without an index" : "\"" + entry.key + "\"") +
-            ": ";
-        std::uint64_t index = 0;
-        if (!parseIndex(entry.key, index)) {
-            problems.push_back(where + "the index must be a number");
-            continue;
-        }
-        if (index >= table.rows.size()) {
-            problems.push_back(
-                where + "the container has no item " +
-                entry.key +
-                (table.rows.empty()
-                     ? " (it has no items)"
-                     : " (its items are 0 to " + std::to_string(table.rows.size() - 1) + ")"));
-            continue;
-        }
-        if (translatedOnLine[index] != 0) {
-            problems.push_back(where + "item " + std::to_string(index) +
-                               " is already given on line " +
-                               std::to_string(translatedOnLine[index]));
-            continue;
-        }
-        translatedOnLine[index] = entry.line;
-        if (entry.fuzzy || entry.translation.empty()) continue;
-
-        std::u16string translation = entry.translation;
-        if (fromPo && !codePage.canEncode(std::u16string(1, kPoReservedCharStandIn))) {
-            std::replace(translation.begin(), translation.end(), kPoReservedCharStandIn,
-                         kPoReservedChar);  // see writePo
-        }
-        std::string bytes;
-        std::size_t badIndex = 0;
-        if (!codePage.encode(translation, bytes, &badIndex)) {
-            problems.push_back(where + describeCharacter(translation, badIndex) +
-                               " cannot be written in " + codePage.name());
-            continue;
-        }
-        replacements.emplace_back(index, std::move(bytes));
-    }
-    if (!problems.empty()) {
-        std::string message;
-        for (const std::string& problem : problems) message += problem + "\n";
-        message += "nothing written";
-        throw TranslationError(message);
-    }
+    std::vector<TranslatedText> replacements = translatedTexts(
+        readTranslationFile(translationPath), translationPath, table.rows.size(), codePage);
 
     // Refused before anything is written: no reader could open what a wrapped offset points to.
     std::vector<std::uint64_t> lengths;
     lengths.reserve(table.rows.size());
     for (const ItemRow& row : table.rows) lengths.push_back(row.text.size());
-    for (const auto& [index, bytes] : replacements) lengths[index] = bytes.size();
+    for (const TranslatedText& text : replacements) lengths[text.index] = text.bytes.size();
     if (!table.rows.empty()) {
         if (const auto overflow = layoutOverflow(table.rows.front().position, lengths)) {
             throw CommandError(layoutOverflowMessage(outputPath, *overflow));
         }
     }
-    for (auto& [index, bytes] : replacements) table.rows[index].text = std::move(bytes);
+    for (TranslatedText& text : replacements) table.rows[text.index].text = std::move(text.bytes);
     ReplacingOutput output(outputPath, {source.get(), translationFile.get()}, fs);
     writeContainer(*source, table, output.file());
     output.commit();

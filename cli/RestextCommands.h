@@ -25,7 +25,8 @@ public:
 
 // A text as listContainer shows it: one line, and nothing a terminal would act on (a text
 // from a container may hold escape sequences). Backslash, tab, line feed and carriage return
-// get C escapes, the other control characters (C0, DEL, C1) \xHH or \u00HH.
+// get C escapes, the other control characters (C0, DEL, C1) \xHH or \u00HH, and a byte the
+// code page has no character for \xHH.
 std::string escapedForListing(std::u16string_view text);
 
 // The rows as the window lists them: Index, Offset, Position, Size and the text, separated by

@@ -55,17 +55,24 @@ struct ByteOverride {
 constexpr ByteOverride kWindowsBytes[] = {
     {"windows-1253", 0xAA, 0},          // unassigned in Windows' table, U+00AA in ICU's
     {"windows-1255", 0xCA, u'\u05BA'},  // HOLAM HASER FOR VAV, missing from ICU's table
-    {"windows-932", 0x80, u'\u0080'},   // the C1 control, as in windows-1252
     {"windows-437", 0xE6, u'\u00B5'},   // MICRO SIGN, ICU has GREEK SMALL LETTER MU
     {"windows-852", 0xAA, u'\u00AC'},   // NOT SIGN, missing from ICU's table
     {"KOI8-U", 0xAE, u'\u045E'},        // Windows' KOI8-U has the Belarusian short U
     {"KOI8-U", 0xBE, u'\u040E'},        // where ICU's has box drawings
 };
 
+// Whether the page is one of Windows' own (ANSI and double-byte pages, "windows-1252",
+// "windows-932"): their tables leave the bytes 0x80-0x9F they do not use unassigned, and the
+// converters only give such a byte the C1 control of the same value to carry it through.
+// (ISO 8859 pages put the C1 controls there by their standard: those are characters.)
+bool isWindowsPage(const std::string& page) { return page.starts_with("windows-"); }
+
 // The character of a byte on its own, the same on both systems: the control bytes are their
 // own controls (ICU's IBM-derived tables swap 0x1A, 0x1C and 0x7F around, Windows never
-// does), and a private-use character (Windows gives some unassigned bytes one, U+F8C1 for
-// 0xDB in windows-874, where ICU and Wine have none) counts as no character.
+// does). A byte has no character when the converter gives none, a private-use character
+// (Windows gives some unassigned bytes one, U+F8C1 for 0xDB in windows-874, where ICU and
+// Wine have none), or, in a Windows page, the C1 control of its own value (0x81 in
+// windows-1252, 0x98 in windows-1251): every such byte is then held one way, as U+F700 + byte.
 Decoded decodeByte(Converter& converter, const std::string& page, unsigned char byte,
                    char16_t& shown) {
     for (const ByteOverride& entry : kWindowsBytes) {
@@ -82,6 +89,9 @@ Decoded decodeByte(Converter& converter, const std::string& page, unsigned char 
     };
     if (isSwappedControl(byte) && isSwappedControl(shown)) shown = byte;
     if (shown >= 0xE000 && shown <= 0xF8FF) return Decoded::Undefined;
+    if (byte >= 0x80 && byte <= 0x9F && shown == byte && isWindowsPage(page)) {
+        return Decoded::Undefined;
+    }
     return Decoded::Char;
 }
 

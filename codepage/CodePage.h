@@ -20,8 +20,9 @@ namespace zarn {
 // - the zero byte decodes to U+2400 SYMBOL FOR NULL, so it stays visible inside a text;
 // - a byte for which the page has no character (0xD2 in windows-1253, say), and a lead byte
 //   that no valid trail byte follows, decodes to the private-use character U+F700 + byte
-//   (0xD2 -> U+F7D2). The unassigned bytes of windows-1252 (0x81, 0x8D, ...) decode to the C1
-//   controls of the same value, as Windows does.
+//   (0xD2 -> U+F7D2). So do the bytes 0x80-0x9F that a Windows page leaves unassigned (0x81,
+//   0x8D, ... in windows-1252, 0x98 in windows-1251), which the converters carry as C1 controls:
+//   every byte without a character is held one way, in every page.
 // Encoding accepts exactly the characters that decoding produces (and U+0000), nothing that
 // would only be approximated, and in a double-byte page no stand-in for a lead byte right
 // before a character whose byte would complete it: what is shown is what the file will hold.

@@ -341,7 +341,7 @@ TEST_F(RestextFiles, ListShowsTheRowsDecoded) {
               "Index\tOffset\tPosition\tSize\tText\n"
               "0\t22\t22\t7\t\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82\n"
               "1\t7\t29\t7\ta\\tb\\nc\\\\\n"
-              "2\t14\t36\t7\t\\x1B[2J\\x7F\\u0098\n");
+              "2\t14\t36\t7\t\\x1B[2J\\x7F\\x98\n");
 }
 
 TEST_F(RestextFiles, DoubleBytePageRoundTrip) {

@@ -147,14 +147,31 @@ TEST(CodePageNames, UnknownAndMultiByteNamesAreRefused) {
 TEST(CodePageDecode, PageCharactersAndUndefinedBytes) {
     const CodePage western = page("windows-1252");
     EXPECT_EQ(western.decode("Caf\xE9 \x80"), u"Café €");
-    // Bytes without a character: the converter's C1 control in windows-1252, a private-use
-    // stand-in in windows-1253 (0xD2); both encode back to their byte.
-    EXPECT_EQ(western.decode("\x81"), u"\u0081");
+    // Every byte without a character is held one way, U+F700 + byte, and encodes back to it:
+    // whether the converter gives none (0xD2 in windows-1253) or carries it as the C1 control
+    // of its value (0x81 in windows-1252, 0x98 in windows-1251, 0x80 in windows-932). The C1
+    // controls are no longer characters of a Windows page; an ISO 8859 page keeps its own.
+    const struct {
+        const char* page;
+        char byte;
+        char16_t shown;
+    } undefined[] = {
+        {"windows-1253", '\xD2', u'\uF7D2'}, {"windows-1252", '\x81', u'\uF781'},
+        {"windows-1252", '\x9D', u'\uF79D'}, {"windows-1251", '\x98', u'\uF798'},
+        {"windows-932", '\x80', u'\uF780'},  {"ISO-8859-5", '\x98', u'\u0098'},
+    };
+    for (const auto& c : undefined) {
+        const CodePage codePage = page(c.page);
+        EXPECT_EQ(codePage.decode(std::string(1, c.byte)), std::u16string(1, c.shown)) << c.page;
+        std::string encoded;
+        EXPECT_TRUE(codePage.encode(std::u16string(1, c.shown), encoded)) << c.page;
+        EXPECT_EQ(encoded, std::string(1, c.byte)) << c.page;
+        if (c.shown != char16_t(c.byte & 0xFF)) {
+            EXPECT_FALSE(codePage.canEncode(std::u16string(1, char16_t(c.byte & 0xFF))))
+                << c.page << ": the C1 control is no second way to write the byte";
+        }
+    }
     const CodePage greek = page("windows-1253");
-    EXPECT_EQ(greek.decode("\xD2"), u"\uF7D2");
-    std::string encoded;
-    ASSERT_TRUE(greek.encode(u"\uF7D2", encoded));
-    EXPECT_EQ(encoded, "\xD2");
 
     EXPECT_EQ(page("windows-1251").decode("\xCF\xF0\xE8"), u"При");
     EXPECT_EQ(greek.decode("\xE1"), u"α");

@@ -8,13 +8,15 @@
 
 namespace zarn {
 
-// One item as restext offers it for translation.
+// One item as offered for translation.
 struct SourceEntry {
     std::int32_t index = 0;
     std::int32_t offset = 0;
     std::int32_t position = 0;
     std::int32_t size = 0;
     std::u16string text;  // decoded from the container's code page
+    // Its translation so far (msgstr, the CSV "translation" column); empty for none yet.
+    std::u16string translation;
 };
 
 // One entry read back from a translation file.

@@ -4,6 +4,7 @@
 #include <iostream>
 #include <utility>
 
+#include "Placeholders.h"
 #include "PoReader.h"
 #include "Utf.h"
 
@@ -110,17 +111,20 @@ std::string poHeaderText(const PoHeader& header) {
     appendHeaderField(out, "MIME-Version", "1.0");
     appendHeaderField(out, "Content-Type", "text/plain; charset=UTF-8");
     appendHeaderField(out, "Content-Transfer-Encoding", "8bit");
+    if (!header.codePage.empty()) appendHeaderField(out, kPoCodePageField, header.codePage);
     return out;
 }
 
 void appendPoEntry(std::string& out, SourceEntry entry) {
     out += "\n#. Offset " + std::to_string(entry.offset) + ", Position " +
            std::to_string(entry.position) + ", Size " + std::to_string(entry.size) + "\n";
+    if (isPrintfFormat(entry.text)) out += "#, c-format\n";
     appendKeyword(out, "msgctxt", std::to_string(entry.index));
-    std::replace(entry.text.begin(), entry.text.end(), kPoReservedChar, kPoReservedCharStandIn);
-    const std::string text = utf8Of(std::exchange(entry.text, std::u16string()));
-    appendKeyword(out, "msgid", text);
-    out += "msgstr \"\"\n";
+    for (std::u16string* text : {&entry.text, &entry.translation}) {
+        std::replace(text->begin(), text->end(), kPoReservedChar, kPoReservedCharStandIn);
+    }
+    appendKeyword(out, "msgid", utf8Of(std::exchange(entry.text, std::u16string())));
+    appendKeyword(out, "msgstr", utf8Of(std::exchange(entry.translation, std::u16string())));
 }
 
 namespace {
@@ -140,7 +144,33 @@ std::u16string decodeUtf8(const std::string& bytes) {
 
 }  // namespace
 
-std::vector<TranslationEntry> readPo(const std::string& path) {
+namespace {
+
+// The value of a header field ("Name: value" lines), trimmed; "" when the header lacks it.
+std::string headerField(std::string_view header, std::string_view name) {
+    while (!header.empty()) {
+        const std::size_t end = std::min(header.find('\n'), header.size());
+        std::string_view line = header.substr(0, end);
+        header.remove_prefix(std::min(end + 1, header.size()));
+        const std::size_t colon = line.find(':');
+        if (colon == std::string_view::npos || line.substr(0, colon) != name) continue;
+        std::string_view value = line.substr(colon + 1);
+        while (!value.empty() && (value.front() == ' ' || value.front() == '\t')) {
+            value.remove_prefix(1);
+        }
+        while (!value.empty() && (value.back() == ' ' || value.back() == '\t' ||
+                                  value.back() == '\r')) {
+            value.remove_suffix(1);
+        }
+        return std::string(value);
+    }
+    return {};
+}
+
+}  // namespace
+
+std::vector<TranslationEntry> readPo(const std::string& path, std::string* codePage) {
+    if (codePage != nullptr) codePage->clear();
     const std::string text = readWholeFile(path);  // also tells an unreadable file plainly
     if (text.starts_with("\xEF\xBB\xBF")) {
         throw TranslationError(path +
@@ -162,7 +192,12 @@ std::vector<TranslationEntry> readPo(const std::string& path) {
         if (read.obsolete) continue;
         const std::string where = path + ":" + std::to_string(read.line) + ": ";
         if (!read.context) {
-            if (read.id.empty()) continue;  // the header
+            if (read.id.empty()) {  // the header
+                if (codePage != nullptr && !read.translations.empty()) {
+                    *codePage = headerField(read.translations.front(), kPoCodePageField);
+                }
+                continue;
+            }
             errors.push_back(where +
                              "an entry without msgctxt; restext keeps the item's index "
                              "there");

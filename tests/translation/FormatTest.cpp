@@ -1,6 +1,8 @@
 // PO and CSV files as restext writes and reads them, checked against gettext's own tools.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "CsvFile.h"
 #include "PoFile.h"
 #include "TestSupport.h"
@@ -186,6 +188,71 @@ TEST(CsvWrite, ParsesBackToTheSameTexts) {
         EXPECT_EQ(record.fields[0], std::to_string(entries[i].index));
         EXPECT_EQ(record.fields[4], utf8Of(entries[i].text)) << "entry " << i;
         EXPECT_EQ(record.fields[5], "");
+    }
+}
+
+// What the window writes: the texts with the translations made so far, and the code page, read
+// back as they went in; msgfmt compares the printf conversions of the c-format entries.
+TEST(TranslationWrite, TranslationsAndCodePageReadBack) {
+    std::vector<SourceEntry> entries(4);
+    const char16_t* texts[][2] = {
+        {u"You found %d gold coins.", u"Du hast %d Goldm\u00fcnzen gefunden."},
+        {u"Hello", u""},
+        {u"100% sure", u"Ganz sicher\nwirklich"},
+        {u"Reserved \u0004 byte", u"Reserviertes \u0004 Byte"},
+    };
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        entries[i].index = static_cast<std::int32_t>(i);
+        entries[i].text = texts[i][0];
+        entries[i].translation = texts[i][1];
+    }
+    TempDir dir;
+    const std::string po = writePo(entries, header(false));
+    EXPECT_NE(po.find("#, c-format\nmsgctxt \"0\"\n"), std::string::npos);
+    EXPECT_EQ(po.find("#, c-format\nmsgctxt \"2\"\n"), std::string::npos) << "no conversion";
+    EXPECT_NE(po.find("\"X-Zarn-Codepage: windows-1252\\n\"\n"), std::string::npos);
+    writeFile(dir / "de.po", po);
+    auto check = runCommand("msgfmt --check -o /dev/null " + (dir / "de.po"));
+    EXPECT_EQ(check.status, 0) << check.errors;
+
+    std::string codePage;
+    const std::vector<TranslationEntry> fromPo = readPo(dir / "de.po", &codePage);
+    EXPECT_EQ(codePage, "windows-1252");
+    writeFile(dir / "de.csv", writeCsv(entries, "windows-1251"));
+    const std::vector<TranslationEntry> fromCsv = readCsv(dir / "de.csv", &codePage);
+    EXPECT_EQ(codePage, "windows-1251");
+    ASSERT_EQ(fromPo.size(), entries.size());
+    ASSERT_EQ(fromCsv.size(), entries.size());
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        std::u16string inPo = entries[i].translation;
+        std::replace(inPo.begin(), inPo.end(), kPoReservedChar, kPoReservedCharStandIn);
+        EXPECT_EQ(fromPo[i].translation, inPo) << i;
+        EXPECT_EQ(fromCsv[i].translation, entries[i].translation) << i;
+    }
+
+    // A translation that drops the conversion is what msgfmt --check catches.
+    entries[0].translation = u"Du hast Gold gefunden.";
+    writeFile(dir / "bad.po", writePo(entries, header(false)));
+    check = runCommand("msgfmt --check -o /dev/null " + (dir / "bad.po"));
+    EXPECT_NE(check.status, 0);
+}
+
+TEST(CsvRead, CodePageInTheSourceColumnName) {
+    const struct {
+        const char* header;
+        const char* codePage;
+    } cases[] = {
+        {"index,source (windows-1251),translation", "windows-1251"},
+        {"INDEX;Source ( cp1250 );Translation", "cp1250"},
+        {"index,source,translation", ""},
+        {"index,source (),translation", ""},
+        {"index,sources (x),translation", ""},
+        {"index,translation,source (932)", "932"},
+    };
+    for (const auto& c : cases) {
+        std::string codePage = "unset";
+        readCsvText(std::string(c.header) + "\r\n", "t.csv", &codePage);
+        EXPECT_EQ(codePage, c.codePage) << c.header;
     }
 }
 

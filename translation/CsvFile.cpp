@@ -25,18 +25,23 @@ void appendField(std::string& out, std::string_view field) {
 
 }  // namespace
 
-std::string writeCsv(const std::vector<SourceEntry>& entries) {
-    std::string out = csvHeaderText();
+std::string csvSourceColumnName(const std::string& codePage) {
+    return "source (" + codePage + ")";
+}
+
+std::string writeCsv(const std::vector<SourceEntry>& entries, const std::string& codePage) {
+    std::string out = csvHeaderText(codePage);
     for (const SourceEntry& entry : entries) appendCsvRecord(out, entry);
     return out;
 }
 
-std::string csvHeaderText() {
+std::string csvHeaderText(const std::string& codePage) {
     std::string out(kByteOrderMark);
     bool first = true;
     for (const char* column : kCsvColumns) {
         if (!first) out += ',';
-        out += column;
+        const bool source = std::string_view(column) == "source";
+        appendField(out, source && !codePage.empty() ? csvSourceColumnName(codePage) : column);
         first = false;
     }
     out += "\r\n";
@@ -47,7 +52,9 @@ void appendCsvRecord(std::string& out, SourceEntry entry) {
     out += std::to_string(entry.index) + ',' + std::to_string(entry.offset) + ',' +
            std::to_string(entry.position) + ',' + std::to_string(entry.size) + ',';
     appendField(out, utf8Of(std::exchange(entry.text, std::u16string())));
-    out += ",\r\n";  // the translation, empty
+    out += ',';
+    appendField(out, utf8Of(std::exchange(entry.translation, std::u16string())));
+    out += "\r\n";
 }
 
 namespace {
@@ -194,6 +201,7 @@ std::string asciiLower(std::string text) {
 }
 
 struct Columns {
+    std::string codePage;  // named by the source column, "" for none
     std::ptrdiff_t index = -1;
     std::ptrdiff_t translation = -1;
     // Where a column read is named a second time (-1: it is not): either could be meant.
@@ -260,6 +268,7 @@ CsvLayout csvLayoutOf(std::string_view text, const std::string& name) {
                         noteColumn(std::ptrdiff_t(column), columns.translation,
                                    columns.translationAgain);
                     }
+                    if (columns.codePage.empty()) columns.codePage = codePageOfCsvColumn(field);
                     if (names.size() <= kNamesShown) names.push_back(trimmed(field));
                     ++fields;
                 },
@@ -306,15 +315,28 @@ char csvSeparatorOf(std::string_view text, const std::string& name) {
     return csvLayoutOf(text, name).separator;
 }
 
-std::vector<TranslationEntry> readCsv(const std::string& path) {
-    return readCsvText(readWholeFile(path), path);
+std::string codePageOfCsvColumn(std::string_view columnName) {
+    const std::string name = asciiLower(trimmed(columnName));
+    if (!name.starts_with("source") || !name.ends_with(")")) return {};
+    const std::string rest = trimmed(std::string_view(name).substr(6));
+    if (!rest.starts_with("(")) return {};
+    // The page's name as written, not lower-cased.
+    const std::string written = trimmed(columnName);
+    return trimmed(std::string_view(written).substr(written.size() - rest.size() + 1,
+                                                    rest.size() - 2));
 }
 
-std::vector<TranslationEntry> readCsvText(std::string_view text, const std::string& path) {
+std::vector<TranslationEntry> readCsv(const std::string& path, std::string* codePage) {
+    return readCsvText(readWholeFile(path), path, codePage);
+}
+
+std::vector<TranslationEntry> readCsvText(std::string_view text, const std::string& path,
+                                          std::string* codePage) {
     // Only the two columns read are kept, so that a record of many fields costs no more than
     // its bytes.
     const CsvLayout layout = csvLayoutOf(text, path);
     const Columns& columns = layout.columns;
+    if (codePage != nullptr) *codePage = columns.codePage;
     bool header = true;
     std::vector<TranslationEntry> entries;
     TranslationEntry entry;

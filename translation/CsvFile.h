@@ -12,12 +12,21 @@ namespace zarn {
 inline constexpr const char* kCsvColumns[] = {"index", "offset", "position",
                                               "size",  "source", "translation"};
 
+// The code page of the texts travels in the name of the source column: "source (windows-1251)".
+// A header cell survives every spreadsheet's Open and Save, where a comment line or an extra
+// first record would not (or would be taken for an entry).
+std::string csvSourceColumnName(const std::string& codePage);
+// The code page named by a column name as csvSourceColumnName writes it (any case, blanks
+// around the name and inside the parentheses allowed); "" for any other name.
+std::string codePageOfCsvColumn(std::string_view columnName);
+
 // UTF-8 with a byte order mark (spreadsheets take the file for UTF-8 then), records ended by
-// CRLF, fields quoted when they hold a comma, a quote or a line break (RFC 4180).
-std::string writeCsv(const std::vector<SourceEntry>& entries);
+// CRLF, fields quoted when they hold a comma, a quote or a line break (RFC 4180). The source
+// column names codePage when it is given.
+std::string writeCsv(const std::vector<SourceEntry>& entries, const std::string& codePage = {});
 // The same in parts, for writing record by record: the byte order mark and the column names,
 // then each entry's record.
-std::string csvHeaderText();
+std::string csvHeaderText(const std::string& codePage = {});
 void appendCsvRecord(std::string& out, SourceEntry entry);
 
 struct CsvRecord {
@@ -44,9 +53,11 @@ inline constexpr char kCsvSeparators[] = {',', ';', '\t'};
 char csvSeparatorOf(std::string_view text, const std::string& name);
 
 // Translation entries from a CSV file whose first record names the columns, its fields
-// separated by commas, semicolons or tabs (see csvSeparatorOf).
-std::vector<TranslationEntry> readCsv(const std::string& path);
+// separated by commas, semicolons or tabs (see csvSeparatorOf). codePage, when given, receives
+// the page that a column name of the first record names (codePageOfCsvColumn), "" for none.
+std::vector<TranslationEntry> readCsv(const std::string& path, std::string* codePage = nullptr);
 // The same for the file's text, read under the name path.
-std::vector<TranslationEntry> readCsvText(std::string_view text, const std::string& path);
+std::vector<TranslationEntry> readCsvText(std::string_view text, const std::string& path,
+                                          std::string* codePage = nullptr);
 
 }  // namespace zarn

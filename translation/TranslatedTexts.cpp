@@ -1,0 +1,153 @@
+#include "TranslatedTexts.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+
+#include "CsvFile.h"
+#include "PoFile.h"
+
+namespace zarn {
+
+namespace {
+
+// A character as the error message names it: itself, its code point and its place
+// (counted in characters from 1, a surrogate pair being one).
+std::string describeCharacter(std::u16string_view text, std::size_t index) {
+    auto isHigh = [](char16_t c) { return c >= 0xD800 && c <= 0xDBFF; };
+    auto isLow = [](char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; };
+    char32_t codePoint = text[index];
+    std::u16string_view shown = text.substr(index, 1);
+    if (isHigh(text[index]) && index + 1 < text.size() && isLow(text[index + 1])) {
+        codePoint = 0x10000 + ((char32_t{text[index]} - 0xD800) << 10) +
+                    (char32_t{text[index + 1]} - 0xDC00);
+        shown = text.substr(index, 2);
+    }
+    std::size_t place = 1;
+    for (std::size_t i = 0; i < index; ++i) {
+        if (!(isHigh(text[i]) && i + 1 < index && isLow(text[i + 1]))) ++place;
+    }
+    char hex[16];
+    std::snprintf(hex, sizeof hex, "%04X", static_cast<unsigned>(codePoint));
+    // Appended in order: a string put in front of another trips a false -Wrestrict of MinGW's
+    // GCC 12.
+    std::string description = "\"";
+    description += utf8Of(shown);
+    description += "\" (U+";
+    description += hex;
+    description += "), character " + std::to_string(place) + " of the translation,";
+    return description;
+}
+
+// Digits only, as export writes the index; false for anything else. An index of more digits
+// than any container has items stays a number, only larger than the largest one.
+bool parseIndex(const std::string& key, std::uint64_t& index) {
+    if (key.empty()) return false;
+    constexpr std::uint64_t kBeyondAnyItem = std::uint64_t{1} << 40;
+    std::uint64_t value = 0;
+    for (const char c : key) {
+        if (c < '0' || c > '9') return false;
+        value = std::min(value * 10 + static_cast<std::uint64_t>(c - '0'), kBeyondAnyItem);
+    }
+    index = value;
+    return true;
+}
+
+}  // namespace
+
+TranslationFile readTranslationFile(const std::string& path) {
+    TranslationFormat format{};
+    if (!translationFormatOf(path, format)) {
+        throw TranslationError("\"" + path + "\" is neither a .po, .pot nor a .csv file");
+    }
+    TranslationFile file;
+    file.po = format != TranslationFormat::Csv;
+    file.entries = file.po ? readPo(path, &file.codePage) : readCsv(path, &file.codePage);
+    return file;
+}
+
+std::string codePageOfTranslationFile(const std::string& path) {
+    return readTranslationFile(path).codePage;
+}
+
+CodePage codePageForTranslation(const std::optional<std::string>& given,
+                                const std::string& named, const std::string& path,
+                                const CodePage& fallback) {
+    std::optional<CodePage> fromFile;
+    if (!named.empty()) {
+        fromFile = CodePage::byName(named);
+        if (!fromFile) {
+            throw TranslationError(path + ": the file names the code page \"" + named +
+                                   "\", which is not a code page restext knows");
+        }
+    }
+    if (!given) return fromFile ? *fromFile : fallback;
+    const std::optional<CodePage> asked = CodePage::byName(*given);
+    if (!asked) throw TranslationError("unknown code page: " + *given);
+    if (fromFile && fromFile->name() != asked->name()) {
+        throw TranslationError(path + ": the file's texts are in " + fromFile->name() +
+                               " (the file says so), but --codepage asks for " +
+                               asked->name() + "; leave --codepage out or give " +
+                               fromFile->name());
+    }
+    return *asked;
+}
+
+std::vector<TranslatedText> translatedTexts(const TranslationFile& file, const std::string& path,
+                                            std::size_t itemCount, const CodePage& codePage) {
+    const std::vector<TranslationEntry>& entries = file.entries;
+    const bool fromPo = file.po;
+    std::vector<std::string> problems;
+    std::vector<long> translatedOnLine(itemCount, 0);
+    std::vector<TranslatedText> texts;
+    for (const TranslationEntry& entry : entries) {
+        const std::string where = path + ":" + std::to_string(entry.line) + ": entry " +
+                                  (entry.key.empty() ? "without an index" : "\"" + entry.key + "\"") +
+                                  ": ";
+        std::uint64_t index = 0;
+        if (!parseIndex(entry.key, index)) {
+            problems.push_back(where + "the index must be a number");
+            continue;
+        }
+        if (index >= itemCount) {
+            problems.push_back(where + "the container has no item " + entry.key +
+                               (itemCount == 0 ? " (it has no items)"
+                                               : " (its items are 0 to " +
+                                                     std::to_string(itemCount - 1) + ")"));
+            continue;
+        }
+        if (translatedOnLine[index] != 0) {
+            problems.push_back(where + "item " + std::to_string(index) +
+                               " is already given on line " +
+                               std::to_string(translatedOnLine[index]));
+            continue;
+        }
+        translatedOnLine[index] = entry.line;
+        if (entry.fuzzy || entry.translation.empty()) continue;
+
+        std::u16string translation = entry.translation;
+        if (fromPo && !codePage.canEncode(std::u16string(1, kPoReservedCharStandIn))) {
+            std::replace(translation.begin(), translation.end(), kPoReservedCharStandIn,
+                         kPoReservedChar);  // see writePo
+        }
+        TranslatedText text;
+        std::size_t badIndex = 0;
+        if (!codePage.encode(translation, text.bytes, &badIndex)) {
+            problems.push_back(where + describeCharacter(translation, badIndex) +
+                               " cannot be written in " + codePage.name());
+            continue;
+        }
+        text.index = static_cast<std::size_t>(index);
+        text.line = entry.line;
+        texts.push_back(std::move(text));
+    }
+    if (!problems.empty()) {
+        std::string message;
+        for (const std::string& problem : problems) message += problem + "\n";
+        message += "nothing written";
+        throw TranslationError(message);
+    }
+    return texts;
+}
+
+}  // namespace zarn
