@@ -157,9 +157,7 @@ DetailPane::DetailPane(ItemGrid* grid, ItemTableModel* model, std::function<void
     m_sourceBytes = makeLabel("detailSourceBytes", this);
     m_source = makeTextView("detailSource", this);
     m_source->setReadOnly(true);
-    m_source->setToolTip(
-        QStringLiteral("The text as the last Open listed it, or as a loaded translation file "
-                       "gives its source"));
+    m_source->setToolTip(QStringLiteral("The text as the last Open listed it"));
     m_textBytes = makeLabel("detailTextBytes", this);
     m_text = makeTextView("detailText", this);
     m_placeholders = makeLabel("detailPlaceholders", this);
@@ -318,7 +316,7 @@ void DetailPane::refresh() {
     m_title->setText(item.has(ItemRow::IndexCell) ? QStringLiteral("Item %1").arg(item.index)
                                                   : QStringLiteral("Row %1").arg(m_row + 1));
     const CodePage& page = m_model->codePage();
-    const std::string_view source = m_model->sourceText(m_row);
+    const std::string_view source = m_model->listedText(m_row);
     const QString sourceShown = withBreaks(VisibleText::shown(qt::decode(page, source), page));
     if (m_source->toPlainText() != sourceShown) m_source->setPlainText(sourceShown);
     m_sourceBytes->setText(bytesText("Original", static_cast<qsizetype>(source.size())));

@@ -224,7 +224,7 @@ TextSearch FindBar::search() const {
         case AllTexts:
             break;
         case OriginalTexts:
-            texts.setTexts([model](int row) { return model->sourceText(row); });
+            texts.setTexts([model](int row) { return model->listedText(row); });
             break;
         case EditedTexts:
             texts.setRowFilter([model](int row) { return model->edits().isEdited(row); });

@@ -179,13 +179,24 @@ std::string_view ItemTableModel::listedText(int row) const {
                             m_table.textsTerminated);
 }
 
-std::string_view ItemTableModel::sourceText(int row) const {
-    return m_sources.source(row, m_table.rows[static_cast<std::size_t>(row)].text,
-                            m_table.textsTerminated);
+std::size_t ItemTableModel::loadTranslation(std::vector<std::pair<int, std::string>> texts) {
+    std::vector<std::pair<int, std::string>> changed;
+    for (auto& [row, bytes] : texts) {
+        m_sources.noteLoaded(row, bytes, listedText(row));
+        // After a Save every text ends in its zero byte, a loaded one too.
+        if (m_table.textsTerminated) bytes.push_back('\0');
+        if (bytes != m_table.rows[static_cast<std::size_t>(row)].text)
+            changed.emplace_back(row, std::move(bytes));
+    }
+    std::sort(changed.begin(), changed.end(),
+              [](const auto& a, const auto& b) { return a.first < b.first; });
+    const std::size_t count = changed.size();
+    replaceTexts(std::move(changed));
+    return count;
 }
 
 PlaceholderCheck ItemTableModel::placeholderCheck(int row) const {
-    return checkPlaceholders(m_codePage.decode(sourceText(row)),
+    return checkPlaceholders(m_codePage.decode(listedText(row)),
                              m_codePage.decode(currentText(row)));
 }
 
@@ -195,7 +206,7 @@ void ItemTableModel::keepSource(int row) {
 }
 
 void ItemTableModel::recheck(int row) {
-    const std::string_view source = sourceText(row);
+    const std::string_view source = listedText(row);
     const std::string_view text = currentText(row);
     if (source == text) {
         m_placeholderMarks.update(row, {}, {});
@@ -205,7 +216,7 @@ void ItemTableModel::recheck(int row) {
 }
 
 void ItemTableModel::codePageChanged() {
-    m_sources.forEachKnownRow([this](int row) { recheck(row); });
+    m_sources.forEachChangedRow([this](int row) { recheck(row); });
     cellsRewritten();
 }
 

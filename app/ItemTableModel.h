@@ -69,12 +69,10 @@ public:
     // The texts as they are become the originals (a completed Save).
     void startAfresh();
 
-    // A row's text less the zero byte that a Save appended; the text as the last Open listed
-    // it; and its source, what it is a translation of (the listed text, unless a loaded
-    // translation file named another).
+    // A row's text less the zero byte that a Save appended, and the text as the last Open
+    // listed it: the original that the text is a translation of.
     std::string_view currentText(int row) const;
     std::string_view listedText(int row) const;
-    std::string_view sourceText(int row) const;
     const SourceTexts& sources() const { return m_sources; }
 
     // Rows whose text lost or added a placeholder against its source are marked; the marks
@@ -82,6 +80,11 @@ public:
     bool hasPlaceholderProblem(int row) const { return m_placeholderMarks.marked(row); }
     std::size_t placeholderProblemCount() const { return m_placeholderMarks.count(); }
     PlaceholderCheck placeholderCheck(int row) const;
+
+    // Puts the texts a translation file gives into their rows as one undo step (rows whose
+    // text is the same stay as they are) and notes which rows the file translated with their
+    // listed text. Returns the number of texts changed.
+    std::size_t loadTranslation(std::vector<std::pair<int, std::string>> texts);
 
     // The code page changed: the texts read as other characters, so the marks are renewed.
     void codePageChanged();

@@ -9,7 +9,6 @@ std::string_view SourceTexts::withoutTerminator(std::string_view text, bool term
 
 void SourceTexts::clear() {
     m_listed.clear();
-    m_fileSources.clear();
     m_translatedAsListed.clear();
 }
 
@@ -24,18 +23,7 @@ std::string_view SourceTexts::listed(int row, std::string_view current, bool ter
                                   : withoutTerminator(current, terminated);
 }
 
-std::string_view SourceTexts::source(int row, std::string_view current, bool terminated) const {
-    const auto given = m_fileSources.find(row);
-    return given != m_fileSources.end() ? std::string_view(given->second)
-                                        : listed(row, current, terminated);
-}
-
-void SourceTexts::noteLoaded(int row, std::string_view fileSource, std::string_view translation,
-                             std::string_view listedText) {
-    if (fileSource != listedText)
-        m_fileSources.insert_or_assign(row, std::string(fileSource));
-    else
-        m_fileSources.erase(row);
+void SourceTexts::noteLoaded(int row, std::string_view translation, std::string_view listedText) {
     if (translation == listedText)
         m_translatedAsListed.insert(row);
     else

@@ -8,14 +8,14 @@
 namespace zarn {
 
 // The source of every text: the text as the last Open listed it, which a translation file
-// names as its entry's msgid. It keeps nothing for a row whose text never changed since the
+// written from the window names as its entry's msgid. It keeps nothing for a row whose text never changed since the
 // Open, so a million listed rows cost nothing here until they are edited. A Save appends a zero
 // byte to every text; it is part of no source and no translation, so every text given here is
 // taken without it when `terminated` says a Save appended it.
 //
-// It also keeps what a loaded translation file said that the table cannot show by itself: a
-// source (msgid) that differs from the listed text, and the rows whose translation equals
-// their listed text (loading changed nothing there, yet the row is translated).
+// It also keeps what a loaded translation file said that the table cannot show by itself: the
+// rows whose translation equals their listed text (loading changed nothing there, yet the row
+// is translated).
 class SourceTexts {
 public:
     // An Open listed the rows anew.
@@ -26,29 +26,23 @@ public:
 
     // The text as the last Open listed it: the kept one, else `current` itself.
     std::string_view listed(int row, std::string_view current, bool terminated) const;
-    // What the row is a translation of: the source a loaded file gave, else the listed text.
-    std::string_view source(int row, std::string_view current, bool terminated) const;
 
-    // A loaded translation file gave `row` this source (msgid) and translation.
-    void noteLoaded(int row, std::string_view fileSource, std::string_view translation,
-                    std::string_view listedText);
+    // A loaded translation file gave `row` this translation.
+    void noteLoaded(int row, std::string_view translation, std::string_view listedText);
     // Whether a loaded file translated the row with its own listed text.
     bool translatedAsListed(int row) const { return m_translatedAsListed.count(row) != 0; }
 
-    // The rows kept here (changed since the Open, or given a source by a file), in no order.
+    // The rows changed since the Open, in no order.
     template <typename Visit>
-    void forEachKnownRow(Visit visit) const {
+    void forEachChangedRow(Visit visit) const {
         for (const auto& [row, text] : m_listed) visit(row);
-        for (const auto& [row, text] : m_fileSources)
-            if (m_listed.count(row) == 0) visit(row);
     }
 
     // `text` less the zero byte that a Save appended.
     static std::string_view withoutTerminator(std::string_view text, bool terminated);
 
 private:
-    std::unordered_map<int, std::string> m_listed;       // rows changed since the Open
-    std::unordered_map<int, std::string> m_fileSources;  // msgids that differ from the listing
+    std::unordered_map<int, std::string> m_listed;  // rows changed since the Open
     std::unordered_set<int> m_translatedAsListed;
 };
 

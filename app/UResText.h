@@ -55,6 +55,13 @@ public:
     void btnSaveResClick();
     void btnAboutClick();
 
+    // Beyond the design: the translator's work file. Loads a PO or CSV file's translations into
+    // the texts (as restext import takes them; one undo step) and writes the table as one
+    // (as restext export does, each changed text its entry's translation). Neither touches the
+    // container or the Save button.
+    void loadTranslationClick();
+    void writeTranslationClick();
+
     // Shows the texts in another code page; no byte changes.
     void chooseCodePage(const QByteArray& name);
     const zarn::CodePage& codePage() const { return m_codePage; }
@@ -76,6 +83,7 @@ private:
     QString GetVersionText() const;
 
     bool runOpenDialog();
+    QString runTranslationDialog(bool forWriting);
 
     const QString m_versionFile;
     const zarn::ProgramFolders m_folders;
@@ -90,5 +98,6 @@ private:
     zarn::FindBar* m_findBar;
     QString m_lastFileName;           // OD1's last confirmed name
     QString m_lastNameFilter;         // and the filter in use then
+    QString m_lastTranslationFile;    // the work file loaded or written last
     zarn::SourceHandle SourceStream;  // the container chosen last, held read-only
 };

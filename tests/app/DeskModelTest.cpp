@@ -65,7 +65,7 @@ TEST_F(DeskModel, RowsThatLoseOrAddAPlaceholderAreMarkedUntilMended) {
 TEST_F(DeskModel, TheSourceIsTheListedTextThroughSavesUntilTheNextOpen) {
     ASSERT_TRUE(model.setData(cell(2), QStringLiteral("Ende")));
     EXPECT_EQ(model.listedText(2), "Quit");
-    EXPECT_EQ(model.sourceText(2), "Quit");
+    EXPECT_EQ(model.listedText(2), "Quit");
     EXPECT_EQ(model.listedText(0), "Gold: %d coins");  // never changed: the text itself
 
     // A Save appends the zero byte to every text and starts the edits afresh; the source stays.
@@ -95,21 +95,23 @@ TEST_F(DeskModel, TheOriginalTooltipShowsTheMarksOfTheCells) {
     EXPECT_TRUE(tip.contains(QStringLiteral("Original: Line one\u21B5Line two"))) << qPrintable(tip);
 }
 
-TEST(SourceTexts, KeepsWhatALoadedFileSaysBesideTheListing) {
+TEST(SourceTexts, KeepsTheListingAndWhatALoadedFileTranslatedAsItStands) {
     SourceTexts sources;
-    sources.noteLoaded(0, "Sword", "Schwert", "Sword");        // the usual case: nothing kept
-    sources.noteLoaded(1, "Old shield", "Schild", "Shield");   // the file's source is older
-    sources.noteLoaded(2, "OK", "OK", "OK");                   // translated as it stands
-    EXPECT_EQ(sources.source(0, "Sword", false), "Sword");
-    EXPECT_EQ(sources.source(1, "Shield", false), "Old shield");
-    EXPECT_EQ(sources.listed(1, "Shield", false), "Shield");
-    EXPECT_TRUE(sources.translatedAsListed(2));
+    sources.keep(1, "Shield", false);
+    sources.keep(1, "Schild", false);  // the first change holds the listing
+    EXPECT_EQ(sources.listed(1, "Schildchen", false), "Shield");
+    sources.noteLoaded(0, "Schwert", "Sword");
+    sources.noteLoaded(2, "OK", "OK");  // translated as it stands
     EXPECT_FALSE(sources.translatedAsListed(0));
+    EXPECT_TRUE(sources.translatedAsListed(2));
     // The zero byte a Save appended belongs to no text.
-    EXPECT_EQ(sources.listed(3, std::string_view("Bow\0", 4), true), "Bow");
-    EXPECT_EQ(sources.listed(3, std::string_view("Bow\0", 4), false), std::string_view("Bow\0", 4));
+    sources.keep(3, std::string_view("Bow\0", 4), true);
+    EXPECT_EQ(sources.listed(3, "Bogen", true), "Bow");
+    EXPECT_EQ(sources.listed(4, std::string_view("Axe\0", 4), true), "Axe");
+    EXPECT_EQ(sources.listed(4, std::string_view("Axe\0", 4), false), std::string_view("Axe\0", 4));
     sources.clear();
-    EXPECT_EQ(sources.source(1, "Shield", false), "Shield");
+    EXPECT_EQ(sources.listed(1, "Schildchen", false), "Schildchen");
+    EXPECT_FALSE(sources.translatedAsListed(2));
 }
 
 TEST(DetailPaneText, LineBreakMarksBreakTheLine) {
