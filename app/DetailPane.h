@@ -14,9 +14,9 @@ class ItemGrid;
 class ItemTableModel;
 
 // A pane over the right side of the item table that shows the current row whole: the text it
-// is a translation of (as the last Open listed it) and the text itself, each wrapped on as many lines as it
-// needs, with the marks of the cells and a line break after each line-break mark; the byte
-// count of each in the code page; and whether the text lost or added a placeholder. Typing in
+// is a translation of (as the last Open listed it) and the text itself, each wrapped on as many
+// lines as it needs, with the marks of the cells and a line break after each line-break mark; the
+// byte count of each in the code page; and whether the text lost or added a placeholder. Typing in
 // the pane's text edits the cell, with the same undo. Hidden at start, so the window's
 // controls keep their design places; F2 (toggleAction()) or its close button shows and hides
 // it, and its left edge is dragged to make it wider. While the image preview is shown, the pane

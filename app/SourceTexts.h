@@ -8,10 +8,10 @@
 namespace zarn {
 
 // The source of every text: the text as the last Open listed it, which a translation file
-// written from the window names as its entry's msgid. It keeps nothing for a row whose text never changed since the
-// Open, so a million listed rows cost nothing here until they are edited. A Save appends a zero
-// byte to every text; it is part of no source and no translation, so every text given here is
-// taken without it when `terminated` says a Save appended it.
+// written from the window names as its entry's msgid. It keeps nothing for a row whose text never
+// changed since the Open, so a million listed rows cost nothing here until they are edited. A Save
+// appends a zero byte to every text; it is part of no source and no translation, so every text
+// given here is taken without it when `terminated` says a Save appended it.
 //
 // It also keeps what a loaded translation file said that the table cannot show by itself: the
 // rows whose translation equals their listed text (loading changed nothing there, yet the row

@@ -7,7 +7,8 @@
 
 namespace zarn {
 
-LoadedWorkFile readWorkFile(const std::string& path, std::size_t rowCount, const CodePage& current) {
+LoadedWorkFile readWorkFile(const std::string& path, std::size_t rowCount,
+                            const CodePage& current) {
     const TranslationFile file = readTranslationFile(path);
     LoadedWorkFile loaded{{}, codePageForTranslation(std::nullopt, file.codePage, path, current)};
     std::vector<TranslatedText> texts = translatedTexts(file, path, rowCount, loaded.codePage);

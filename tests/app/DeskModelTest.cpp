@@ -38,8 +38,8 @@ TEST_F(DeskModel, RowsThatLoseOrAddAPlaceholderAreMarkedUntilMended) {
     // The index cell in its own colour, the text cell as an edited one.
     EXPECT_NE(background(0, ItemTableModel::IndexColumn),
               background(0, ItemTableModel::TextColumn));
-    EXPECT_TRUE(cell(0).data(Qt::ToolTipRole).toString().contains(
-        QStringLiteral("Placeholders: lost %d")));
+    EXPECT_TRUE(
+        cell(0).data(Qt::ToolTipRole).toString().contains(QStringLiteral("Placeholders: lost %d")));
     EXPECT_EQ(model.placeholderCheck(0).lost, std::vector<std::u16string>{u"%d"});
 
     ASSERT_TRUE(model.setData(cell(0), QStringLiteral("Gold: %d M\u00FCnzen")));
@@ -92,7 +92,8 @@ TEST_F(DeskModel, TheSourceIsTheListedTextThroughSavesUntilTheNextOpen) {
 TEST_F(DeskModel, TheOriginalTooltipShowsTheMarksOfTheCells) {
     ASSERT_TRUE(model.setData(cell(1), QStringLiteral("Zeile")));
     const QString tip = cell(1).data(Qt::ToolTipRole).toString();
-    EXPECT_TRUE(tip.contains(QStringLiteral("Original: Line one\u21B5Line two"))) << qPrintable(tip);
+    EXPECT_TRUE(tip.contains(QStringLiteral("Original: Line one\u21B5Line two")))
+        << qPrintable(tip);
 }
 
 TEST(SourceTexts, KeepsTheListingAndWhatALoadedFileTranslatedAsItStands) {

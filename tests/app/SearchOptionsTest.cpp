@@ -23,7 +23,8 @@ SearchQuery query(const char16_t* needle, bool wholeWords, bool regularExpressio
 
 TEST(SearchOptions, FindsWholeWordsAndRegularExpressions) {
     const CodePage western = *CodePage::byName("windows-1252");
-    const ItemTable table = tableOf({"the other theme", "Gold_bar gold, GOLD!", "x12 y345", "Caf\xE9s"});
+    const ItemTable table =
+        tableOf({"the other theme", "Gold_bar gold, GOLD!", "x12 y345", "Caf\xE9s"});
     const TextSearch search(table, western);
 
     struct Case {
@@ -35,8 +36,8 @@ TEST(SearchOptions, FindsWholeWordsAndRegularExpressions) {
         TextMatch expected;  // row -1: none
     };
     const Case cases[] = {
-        {u"the", false, false, 0, 1, {0, 5, 3}},    // inside "other"
-        {u"the", true, false, 0, 1, {0, 0, 3}},     // only the word: wraps round to it
+        {u"the", false, false, 0, 1, {0, 5, 3}},  // inside "other"
+        {u"the", true, false, 0, 1, {0, 0, 3}},   // only the word: wraps round to it
         {u"theme", true, false, 1, 0, {0, 10, 5}},
         {u"gold", true, false, 1, 0, {1, 9, 4}},    // "Gold_bar": the underscore joins words
         {u"gold", true, false, 1, 10, {1, 15, 4}},  // before "!" a word ends
@@ -48,8 +49,8 @@ TEST(SearchOptions, FindsWholeWordsAndRegularExpressions) {
         {u"x*", false, true, 0, 0, {2, 0, 1}},      // empty matches are no occurrences
     };
     for (const Case& c : cases) {
-        const auto found = search.next(query(c.needle, c.wholeWords, c.regularExpression), c.row,
-                                       c.from);
+        const auto found =
+            search.next(query(c.needle, c.wholeWords, c.regularExpression), c.row, c.from);
         const QString what = QString::fromUtf16(c.needle);
         if (c.expected.row < 0) {
             EXPECT_FALSE(found) << qPrintable(what);

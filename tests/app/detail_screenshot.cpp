@@ -26,8 +26,9 @@ int main(int argc, char** argv) {
                 return model->index(row, zarn::ItemTableModel::TextColumn);
             };
             model->setData(text(6), QStringLiteral("Du hast 25 Goldm\u00FCnzen gefunden."));
-            model->setData(text(13), QStringLiteral("Die Br\u00FCcke ist eingest\u00FCrzt.\u21A4\u21B5"
-                                                    "Nimm die F\u00E4hre."));
+            model->setData(text(13),
+                           QStringLiteral("Die Br\u00FCcke ist eingest\u00FCrzt.\u21A4\u21B5"
+                                          "Nimm die F\u00E4hre."));
             model->setData(text(14), QStringLiteral("Gold:\u21E525 Silber:\u21E57"));
             form.detailPane()->toggleAction()->setChecked(true);
             form.findBar()->showFind();

@@ -148,8 +148,9 @@ private Q_SLOTS:
         QVERIFY(grip);
         const int width = pane->width();
         QTest::mousePress(grip, Qt::LeftButton, {}, QPoint(2, 20));
-        QMouseEvent drag(QEvent::MouseMove, QPointF(2 - 60, 20), grip->mapToGlobal(QPointF(2 - 60, 20)),
-                         Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        QMouseEvent drag(QEvent::MouseMove, QPointF(2 - 60, 20),
+                         grip->mapToGlobal(QPointF(2 - 60, 20)), Qt::NoButton, Qt::LeftButton,
+                         Qt::NoModifier);
         QApplication::sendEvent(grip, &drag);
         QTest::mouseRelease(grip, Qt::LeftButton, {}, QPoint(-58, 20));
         QCOMPARE(pane->width(), width + 60);
@@ -173,7 +174,8 @@ private Q_SLOTS:
             return model->index(row, zarn::ItemTableModel::IndexColumn)
                        .data(Qt::BackgroundRole)
                        .value<QBrush>()
-                       .color() != textCell(*form, row).data(Qt::BackgroundRole).value<QBrush>().color();
+                       .color() !=
+                   textCell(*form, row).data(Qt::BackgroundRole).value<QBrush>().color();
         };
         QVERIFY(problemMark(0));
         QVERIFY(!problemMark(1));
@@ -231,8 +233,7 @@ private Q_SLOTS:
         bar->findField()->setText(QStringLiteral("(\\w+): (\\d+)"));
         bar->replaceField()->setText(QStringLiteral("\\2 \\1"));
         bar->findChild<QPushButton*>(QStringLiteral("replaceAll"))->click();
-        QCOMPARE(textsOf(*form),
-                 QStringList({"Gold coins", "goldsmith", "25 Gold", "7 Silver"}));
+        QCOMPARE(textsOf(*form), QStringList({"Gold coins", "goldsmith", "25 Gold", "7 Silver"}));
         QCOMPARE(bar->status()->text(), QStringLiteral("Replaced 2 in 2 texts"));
         form->btnAbout->setFocus();
         QTRY_VERIFY_WITH_TIMEOUT(form->btnAbout->hasFocus(), kWait);
@@ -268,7 +269,8 @@ private Q_SLOTS:
         const BoxSeen written = writeTranslation(*form, poPath);
         QCOMPARE(written.text, QStringLiteral("Translation written: ") + poPath);
         const QByteArray po = readFile(poPath);
-        QVERIFY2(po.contains("msgctxt \"0\"\nmsgid \"Sword\"\nmsgstr \"Schwert\"\n"), po.constData());
+        QVERIFY2(po.contains("msgctxt \"0\"\nmsgid \"Sword\"\nmsgstr \"Schwert\"\n"),
+                 po.constData());
         QVERIFY2(po.contains("msgctxt \"1\"\nmsgid \"Shield\"\nmsgstr \"\"\n"), po.constData());
         QVERIFY(po.contains("X-Zarn-Codepage: windows-1252"));
         QVERIFY(!form->btnSaveRes->isEnabled());  // the Save button is not the work file's
@@ -312,18 +314,21 @@ private Q_SLOTS:
         QVERIFY2(refused.text.contains(bad + QStringLiteral(":3:")), qPrintable(refused.text));
         QVERIFY2(refused.text.contains(bad + QStringLiteral(":4:")), qPrintable(refused.text));
         QVERIFY2(refused.text.contains(QStringLiteral("U+03A9")), qPrintable(refused.text));
-        QVERIFY2(refused.text.endsWith(QStringLiteral("nothing changed.")), qPrintable(refused.text));
+        QVERIFY2(refused.text.endsWith(QStringLiteral("nothing changed.")),
+                 qPrintable(refused.text));
         QCOMPARE(textsOf(*form), QStringList({"Sword", "Shield"}));
         QVERIFY(!form->itemModel()->edits().canUndo());
 
         // A file that names its code page switches the window to it.
         const QString cyrillic = m_folders.source(QStringLiteral("cyrillic.csv"));
-        QVERIFY(writeFile(cyrillic, "index,source (windows-1251),translation\r\n"
-                                    "1,Shield,\xD0\xA9\xD0\xB8\xD1\x82\r\n"));
+        QVERIFY(writeFile(cyrillic,
+                          "index,source (windows-1251),translation\r\n"
+                          "1,Shield,\xD0\xA9\xD0\xB8\xD1\x82\r\n"));
         loadTranslation(*form, cyrillic);
         QCOMPARE(form->btnCodePage->text(), QStringLiteral("windows-1251"));
         QCOMPARE(form->itemTable().rows[1].text, std::string("\xD9\xE8\xF2"));
-        QCOMPARE(cell(*form, 1, zarn::ItemTableModel::TextColumn), QStringLiteral("\u0429\u0438\u0442"));
+        QCOMPARE(cell(*form, 1, zarn::ItemTableModel::TextColumn),
+                 QStringLiteral("\u0429\u0438\u0442"));
     }
 };
 
