@@ -58,6 +58,15 @@ std::vector<int> EditHistory::replay(ItemTable& table, std::vector<Step>& from,
     return rows;
 }
 
+std::vector<int> EditHistory::rowsOfNextStep(bool undo) const {
+    const std::vector<Step>& steps = undo ? m_undo : m_redo;
+    std::vector<int> rows;
+    if (steps.empty()) return rows;
+    rows.reserve(steps.back().size());
+    for (const Change& change : steps.back()) rows.push_back(change.row);
+    return rows;
+}
+
 void EditHistory::clear() {
     m_originals.clear();
     m_undo.clear();

@@ -35,6 +35,8 @@ public:
     // table; returns the rows changed, in ascending order (none when there is no step).
     std::vector<int> undo(ItemTable& table);
     std::vector<int> redo(ItemTable& table);
+    // The rows that the next undo (or redo) would change.
+    std::vector<int> rowsOfNextStep(bool undo) const;
 
     // Forgets every edit: the texts in the table become the originals.
     void clear();

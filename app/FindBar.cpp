@@ -2,8 +2,10 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QEvent>
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QIntValidator>
 #include <QKeyEvent>
 #include <QLabel>
@@ -43,51 +45,80 @@ FindBar::FindBar(QWidget* window, ItemGrid* grid, ItemTableModel* model)
     setBackgroundRole(QPalette::Button);
 
     m_findField = makeField("findText", "Find in texts", this);
+    m_findField->setMinimumWidth(120);
     m_matchCase = new QCheckBox(QStringLiteral("Match case"), this);
     m_matchCase->setObjectName(QStringLiteral("matchCase"));
+    m_wholeWords = new QCheckBox(QStringLiteral("Whole words"), this);
+    m_wholeWords->setObjectName(QStringLiteral("wholeWords"));
+    m_regularExpression = new QCheckBox(QStringLiteral("Regular expression"), this);
+    m_regularExpression->setObjectName(QStringLiteral("regularExpression"));
+    m_regularExpression->setToolTip(
+        QStringLiteral("Perl's syntax; \\1 in the replacement stands for the first group"));
+    m_scope = new QComboBox(this);
+    m_scope->setObjectName(QStringLiteral("findScope"));
+    m_scope->addItems({QStringLiteral("All texts"), QStringLiteral("Original texts"),
+                       QStringLiteral("Edited texts"), QStringLiteral("Texts with problems")});
+    m_scope->setToolTip(QStringLiteral(
+        "Where to look; with nothing to find, F3 steps through the edited texts or the texts "
+        "whose placeholders differ from their original's"));
     m_previous = makeButton("findPrevious", "Previous", this);
     m_next = makeButton("findNext", "Next", this);
     m_status = new QLabel(this);
     m_status->setObjectName(QStringLiteral("findStatus"));
-    m_status->setMinimumWidth(180);
+    m_status->setMinimumWidth(130);
     auto* close = new QToolButton(this);
     close->setObjectName(QStringLiteral("closeFindBar"));
     close->setText(QStringLiteral("\u00D7"));
     close->setToolTip(QStringLiteral("Close (Escape)"));
     close->setAutoRaise(true);
     m_replaceField = makeField("replaceText", "Replace with", this);
+    m_replaceField->setMinimumWidth(120);
     m_replace = makeButton("replaceOne", "Replace", this);
     m_replaceAll = makeButton("replaceAll", "Replace All", this);
     m_indexField = makeField("goToIndex", "Index", this);
     m_indexField->setValidator(new QIntValidator(0, std::numeric_limits<int>::max(), this));
-    m_indexField->setMaximumWidth(90);
+    m_indexField->setMaximumWidth(70);
 
     auto* layout = new QGridLayout(this);
     layout->setContentsMargins(4, 3, 4, 3);
     layout->setHorizontalSpacing(4);
     layout->setVerticalSpacing(3);
+    auto* findRow = new QHBoxLayout;
+    findRow->setSpacing(4);
+    findRow->addWidget(m_findField, 1);
+    findRow->addWidget(m_previous);
+    findRow->addWidget(m_next);
+    findRow->addWidget(m_matchCase);
+    findRow->addWidget(m_wholeWords);
+    findRow->addWidget(m_regularExpression);
+    findRow->addWidget(close);
+    auto* replaceRow = new QHBoxLayout;
+    replaceRow->setSpacing(4);
+    replaceRow->addWidget(m_replaceField, 1);
+    replaceRow->addWidget(m_replace);
+    replaceRow->addWidget(m_replaceAll);
+    replaceRow->addWidget(m_scope);
+    replaceRow->addWidget(m_status, 1);
+    replaceRow->addWidget(new QLabel(QStringLiteral("Go to index:"), this));
+    replaceRow->addWidget(m_indexField);
     layout->addWidget(new QLabel(QStringLiteral("Find:"), this), 0, 0);
-    layout->addWidget(m_findField, 0, 1);
-    layout->addWidget(m_previous, 0, 2);
-    layout->addWidget(m_next, 0, 3);
-    layout->addWidget(m_matchCase, 0, 4);
-    layout->addWidget(m_status, 0, 5, 1, 2);
-    layout->addWidget(close, 0, 7);
+    layout->addLayout(findRow, 0, 1);
     layout->addWidget(new QLabel(QStringLiteral("Replace:"), this), 1, 0);
-    layout->addWidget(m_replaceField, 1, 1);
-    layout->addWidget(m_replace, 1, 2);
-    layout->addWidget(m_replaceAll, 1, 3);
-    layout->addWidget(new QLabel(QStringLiteral("Go to index:"), this), 1, 5, Qt::AlignRight);
-    layout->addWidget(m_indexField, 1, 6);
+    layout->addLayout(replaceRow, 1, 1);
     layout->setColumnStretch(1, 1);
 
     connect(m_findField, &QLineEdit::textChanged, this, [this] {
         m_lastMatch.reset();
         m_status->clear();
     });
-    connect(m_matchCase, &QCheckBox::toggled, this, [this] {
-        m_lastMatch.reset();
-        m_status->clear();
+    for (QCheckBox* option : {m_matchCase, m_wholeWords, m_regularExpression})
+        connect(option, &QCheckBox::toggled, this, &FindBar::forgetFindings);
+    connect(m_scope, &QComboBox::currentIndexChanged, this, [this] {
+        // The originals are found, never replaced.
+        const bool replaceable = currentScope() != OriginalTexts;
+        m_replace->setEnabled(replaceable);
+        m_replaceAll->setEnabled(replaceable);
+        forgetFindings();
     });
     connect(m_next, &QPushButton::clicked, this, &FindBar::findNext);
     connect(m_previous, &QPushButton::clicked, this, &FindBar::findPrevious);
@@ -174,16 +205,46 @@ void FindBar::hideBar() {
     if (hadFocus) m_grid->setFocus(Qt::OtherFocusReason);
 }
 
-SearchQuery FindBar::query() const {
-    return {m_findField->text(),
-            m_matchCase->isChecked() ? Qt::CaseSensitive : Qt::CaseInsensitive};
+void FindBar::forgetFindings() {
+    m_lastMatch.reset();
+    m_status->clear();
 }
 
-TextSearch FindBar::search() const { return TextSearch(m_model->table(), m_model->codePage()); }
+void FindBar::setScope(Scope scope) { m_scope->setCurrentIndex(scope); }
+
+FindBar::Scope FindBar::currentScope() const { return static_cast<Scope>(m_scope->currentIndex()); }
+
+SearchQuery FindBar::query() const {
+    return {m_findField->text(),
+            m_matchCase->isChecked() ? Qt::CaseSensitive : Qt::CaseInsensitive,
+            m_wholeWords->isChecked(), m_regularExpression->isChecked()};
+}
+
+TextSearch FindBar::search() const {
+    TextSearch texts(m_model->table(), m_model->codePage());
+    const ItemTableModel* model = m_model;
+    switch (currentScope()) {
+        case AllTexts:
+            break;
+        case OriginalTexts:
+            texts.setTexts([model](int row) { return model->listedText(row); });
+            break;
+        case EditedTexts:
+            texts.setRowFilter([model](int row) { return model->edits().isEdited(row); });
+            break;
+        case ProblemTexts:
+            texts.setRowFilter([model](int row) { return model->hasPlaceholderProblem(row); });
+            break;
+    }
+    return texts;
+}
 
 std::optional<TextMatch> FindBar::selectedMatch() const {
     const QLineEdit* edit = m_grid->editor();
     if (!m_lastMatch || !edit || m_grid->currentIndex().row() != m_lastMatch->row) return {};
+    // A match in an original is not selected in the cell, which shows the text itself.
+    if (currentScope() == OriginalTexts)
+        return search().stillMatches(query(), *m_lastMatch) ? m_lastMatch : std::nullopt;
     if (edit->selectionStart() != m_lastMatch->start ||
         edit->selectedText().size() != m_lastMatch->length)
         return {};
@@ -193,6 +254,10 @@ std::optional<TextMatch> FindBar::selectedMatch() const {
 
 void FindBar::find(bool forward) {
     const SearchQuery wanted = query();
+    if (wanted.needle.isEmpty() && (currentScope() == EditedTexts || currentScope() == ProblemTexts)) {
+        stepRows(forward);
+        return;
+    }
     if (wanted.needle.isEmpty()) {
         showFind();
         return;
@@ -200,6 +265,11 @@ void FindBar::find(bool forward) {
     if (!isVisible()) {
         placeOverGrid();
         show();
+    }
+    if (const QString problem = wanted.problem(); !problem.isEmpty()) {
+        m_lastMatch.reset();
+        m_status->setText(problem);
+        return;
     }
     // Go on from the occurrence found last, else from the caret or the selection in the cell.
     const QModelIndex current = m_grid->currentIndex();
@@ -226,11 +296,34 @@ void FindBar::find(bool forward) {
     m_status->setText(QStringLiteral("Match %1 of %2").arg(tally.before + 1).arg(tally.total));
 }
 
+void FindBar::stepRows(bool forward) {
+    if (!isVisible()) {
+        placeOverGrid();
+        show();
+    }
+    m_lastMatch.reset();
+    const TextSearch rows = search();
+    const QModelIndex current = m_grid->currentIndex();
+    const int row = rows.nextRow(current.isValid() ? current.row() : -1, forward);
+    const bool edited = currentScope() == EditedTexts;
+    if (row < 0) {
+        m_status->setText(edited ? QStringLiteral("No edited texts")
+                                 : QStringLiteral("No texts with problems"));
+        return;
+    }
+    showRow(row);
+    const TextSearch::Tally tally = rows.tallyRows(row);
+    m_status->setText((edited ? QStringLiteral("Edited text %1 of %2")
+                              : QStringLiteral("Problem %1 of %2"))
+                          .arg(tally.before + 1)
+                          .arg(tally.total));
+}
+
 void FindBar::showMatch(const TextMatch& match) {
     showRow(match.row);
-    if (QLineEdit* edit = m_grid->editor()) {
+    QLineEdit* edit = m_grid->editor();
+    if (edit && currentScope() != OriginalTexts)
         edit->setSelection(static_cast<int>(match.start), static_cast<int>(match.length));
-    }
     m_lastMatch = match;
 }
 
@@ -247,13 +340,17 @@ QString FindBar::indexOf(int row) const {
 }
 
 void FindBar::replaceOne() {
+    if (currentScope() == OriginalTexts) return;
     const std::optional<TextMatch> selected = selectedMatch();
     if (!selected) {
         find(true);  // first show what would be replaced
         return;
     }
     const QString replacement = m_replaceField->text();
-    const std::optional<std::string> bytes = search().replaceOne(*selected, replacement);
+    const qsizetype lengthBefore =
+        qt::decode(m_model->codePage(), m_model->table().rows[std::size_t(selected->row)].text)
+            .size();
+    const std::optional<std::string> bytes = search().replaceOne(query(), *selected, replacement);
     if (!bytes) {
         showNotice(
             QStringLiteral("Not replaced: the code page %1 cannot hold the replacement "
@@ -261,17 +358,25 @@ void FindBar::replaceOne() {
                 .arg(QString::fromLatin1(qt::name(m_model->codePage())), indexOf(selected->row)));
         return;
     }
+    // After the replacement, whose length a regular expression's groups may change.
+    const qsizetype replaced =
+        qt::decode(m_model->codePage(), *bytes).size() - lengthBefore + selected->length;
     m_model->replaceTexts({{selected->row, *bytes}});
     m_lastMatch.reset();
     if (QLineEdit* edit = m_grid->editor())
-        edit->setCursorPosition(static_cast<int>(selected->start + replacement.size()));
+        edit->setCursorPosition(static_cast<int>(selected->start + replaced));
     find(true);
 }
 
 void FindBar::replaceAll() {
+    if (currentScope() == OriginalTexts) return;
     const SearchQuery wanted = query();
     if (wanted.needle.isEmpty()) {
         showFind();
+        return;
+    }
+    if (const QString problem = wanted.problem(); !problem.isEmpty()) {
+        m_status->setText(problem);
         return;
     }
     TextSearch::Replacement result = search().replaceAll(wanted, m_replaceField->text());

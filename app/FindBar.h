@@ -6,6 +6,7 @@
 #include "TextSearch.h"
 
 class QCheckBox;
+class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -28,7 +29,19 @@ public:
     QLineEdit* replaceField() const { return m_replaceField; }
     QLineEdit* indexField() const { return m_indexField; }
     QCheckBox* matchCase() const { return m_matchCase; }
+    QCheckBox* wholeWords() const { return m_wholeWords; }
+    QCheckBox* regularExpression() const { return m_regularExpression; }
     QLabel* status() const { return m_status; }
+
+    // Where the bar looks: in the texts, in their originals (what they are translations of:
+    // found, never replaced), or only in the edited texts or the texts whose placeholders
+    // differ from their original's. With an empty needle, the last two step from row to row.
+    enum Scope { AllTexts, OriginalTexts, EditedTexts, ProblemTexts };
+    QComboBox* scope() const { return m_scope; }
+    void setScope(Scope scope);
+
+    // An undo or a redo changed the texts: what the bar said of them no longer holds.
+    void forgetFindings();
 
     void showFind();
     void showGoTo();
@@ -46,6 +59,8 @@ private:
     SearchQuery query() const;
     TextSearch search() const;
     void find(bool forward);
+    void stepRows(bool forward);
+    Scope currentScope() const;
     void showMatch(const TextMatch& match);
     void showRow(int row);
     void placeOverGrid();
@@ -58,6 +73,9 @@ private:
     ItemTableModel* m_model;
     QLineEdit* m_findField;
     QCheckBox* m_matchCase;
+    QCheckBox* m_wholeWords;
+    QCheckBox* m_regularExpression;
+    QComboBox* m_scope;
     QPushButton* m_previous;
     QPushButton* m_next;
     QLabel* m_status;

@@ -22,8 +22,10 @@ int ItemTableModel::columnCount(const QModelIndex& parent) const {
 
 namespace {
 
-// Edited rows are marked in their index and text cells.
+// Edited rows are marked in their index and text cells; a text that lost or added a
+// placeholder has its index cell marked in red instead.
 const QColor kEditedColour(255, 236, 160);
+const QColor kProblemColour(255, 176, 168);
 
 }  // namespace
 
@@ -31,14 +33,25 @@ QVariant ItemTableModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid()) return {};
     if (role == Qt::BackgroundRole || role == Qt::ToolTipRole) {
         const std::string* original = m_edits.originalText(index.row());
-        if (!original) return {};
+        const bool problem = m_placeholderMarks.marked(index.row());
         if (role == Qt::BackgroundRole) {
+            if (problem && index.column() == IndexColumn) return QBrush(kProblemColour);
             const bool marked = index.column() == IndexColumn || index.column() == TextColumn;
-            return marked ? QVariant(QBrush(kEditedColour)) : QVariant();
+            return original && marked ? QVariant(QBrush(kEditedColour)) : QVariant();
         }
-        // Rich text, so that the original shows exactly as it is, markup and blanks included.
-        return QStringLiteral("<p style=\"white-space:pre\">Original: %1</p>")
-            .arg(qt::decode(m_codePage, *original).toHtmlEscaped());
+        if (!original && !problem) return {};
+        // Rich text, so that the original shows exactly as it is, markup and blanks included,
+        // with the marks of the cells.
+        QString tip;
+        if (original)
+            tip = QStringLiteral("<p style=\"white-space:pre\">Original: %1</p>")
+                      .arg(VisibleText::shown(qt::decode(m_codePage, *original), m_codePage)
+                               .toHtmlEscaped());
+        if (problem)
+            tip += QStringLiteral("<p style=\"white-space:pre\">Placeholders: %1</p>")
+                       .arg(QString::fromStdString(placeholderCheck(index.row()).describe())
+                                .toHtmlEscaped());
+        return tip;
     }
     if (role != Qt::DisplayRole && role != Qt::EditRole) return {};
     const ItemRow& row = m_table.rows[static_cast<std::size_t>(index.row())];
@@ -88,8 +101,10 @@ bool ItemTableModel::setData(const QModelIndex& index, const QVariant& value, in
         return false;
     std::string& text = m_table.rows[static_cast<std::size_t>(index.row())].text;
     if (bytes == text) return true;
+    keepSource(index.row());
     m_edits.recordTyping(index.row(), text, bytes);
     text = std::move(bytes);
+    recheck(index.row());
     // From the index cell on: the row's mark may have come or gone.
     Q_EMIT dataChanged(this->index(index.row(), 0), index,
                        {Qt::DisplayRole, Qt::EditRole, Qt::BackgroundRole, Qt::ToolTipRole});
@@ -118,6 +133,8 @@ QStringList ItemTableModel::extremeNumbers(int column) const {
 
 void ItemTableModel::endCommand() {
     m_edits.clear();
+    m_sources.clear();
+    m_placeholderMarks.clear();
     endResetModel();
 }
 
@@ -127,9 +144,11 @@ void ItemTableModel::replaceTexts(std::vector<std::pair<int, std::string>> texts
     std::vector<int> rows;
     rows.reserve(texts.size());
     for (auto& [row, bytes] : texts) {
+        keepSource(row);
         std::string& text = m_table.rows[static_cast<std::size_t>(row)].text;
         changes.push_back({row, std::move(text), bytes});
         text = std::move(bytes);
+        recheck(row);
         rows.push_back(row);
     }
     m_edits.recordStep(std::move(changes));
@@ -137,15 +156,72 @@ void ItemTableModel::replaceTexts(std::vector<std::pair<int, std::string>> texts
 }
 
 int ItemTableModel::undoEdit() {
+    for (const int row : m_edits.rowsOfNextStep(true)) keepSource(row);
     const std::vector<int> rows = m_edits.undo(m_table);
+    for (const int row : rows) recheck(row);
     textsChanged(rows);
+    if (!rows.empty()) Q_EMIT historyReplayed();
     return rows.empty() ? -1 : rows.front();
 }
 
 int ItemTableModel::redoEdit() {
+    for (const int row : m_edits.rowsOfNextStep(false)) keepSource(row);
     const std::vector<int> rows = m_edits.redo(m_table);
+    for (const int row : rows) recheck(row);
     textsChanged(rows);
+    if (!rows.empty()) Q_EMIT historyReplayed();
     return rows.empty() ? -1 : rows.front();
+}
+
+std::string_view ItemTableModel::currentText(int row) const {
+    return SourceTexts::withoutTerminator(m_table.rows[static_cast<std::size_t>(row)].text,
+                                          m_table.textsTerminated);
+}
+
+std::string_view ItemTableModel::listedText(int row) const {
+    return m_sources.listed(row, m_table.rows[static_cast<std::size_t>(row)].text,
+                            m_table.textsTerminated);
+}
+
+std::size_t ItemTableModel::loadTranslation(std::vector<std::pair<int, std::string>> texts) {
+    std::vector<std::pair<int, std::string>> changed;
+    for (auto& [row, bytes] : texts) {
+        m_sources.noteLoaded(row, bytes, listedText(row));
+        // After a Save every text ends in its zero byte, a loaded one too.
+        if (m_table.textsTerminated) bytes.push_back('\0');
+        if (bytes != m_table.rows[static_cast<std::size_t>(row)].text)
+            changed.emplace_back(row, std::move(bytes));
+    }
+    std::sort(changed.begin(), changed.end(),
+              [](const auto& a, const auto& b) { return a.first < b.first; });
+    const std::size_t count = changed.size();
+    replaceTexts(std::move(changed));
+    return count;
+}
+
+PlaceholderCheck ItemTableModel::placeholderCheck(int row) const {
+    return checkPlaceholders(m_codePage.decode(listedText(row)),
+                             m_codePage.decode(currentText(row)));
+}
+
+void ItemTableModel::keepSource(int row) {
+    m_sources.keep(row, m_table.rows[static_cast<std::size_t>(row)].text,
+                   m_table.textsTerminated);
+}
+
+void ItemTableModel::recheck(int row) {
+    const std::string_view source = listedText(row);
+    const std::string_view text = currentText(row);
+    if (source == text) {
+        m_placeholderMarks.update(row, {}, {});
+        return;
+    }
+    m_placeholderMarks.update(row, m_codePage.decode(source), m_codePage.decode(text));
+}
+
+void ItemTableModel::codePageChanged() {
+    m_sources.forEachChangedRow([this](int row) { recheck(row); });
+    cellsRewritten();
 }
 
 void ItemTableModel::startAfresh() {

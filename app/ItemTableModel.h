@@ -7,7 +7,10 @@
 
 #include "EditHistory.h"
 #include "ItemTable.h"
+#include "PlaceholderMarks.h"
+#include "Placeholders.h"
 #include "QtCodePage.h"
+#include "SourceTexts.h"
 
 namespace zarn {
 
@@ -15,6 +18,8 @@ namespace zarn {
 // which it wraps without copying; every cell is computed when the view asks for it. The
 // header row is the view's horizontal header.
 class ItemTableModel : public QAbstractTableModel {
+    Q_OBJECT
+
 public:
     enum Column { IndexColumn, OffsetColumn, PositionColumn, SizeColumn, TextColumn, ColumnCount };
     static constexpr int kFixedColumns = 4;
@@ -64,11 +69,40 @@ public:
     // The texts as they are become the originals (a completed Save).
     void startAfresh();
 
+    // A row's text less the zero byte that a Save appended, and the text as the last Open
+    // listed it: the original that the text is a translation of.
+    std::string_view currentText(int row) const;
+    std::string_view listedText(int row) const;
+    const SourceTexts& sources() const { return m_sources; }
+
+    // Rows whose text lost or added a placeholder against its source are marked; the marks
+    // are kept per row and renewed when a text changes.
+    bool hasPlaceholderProblem(int row) const { return m_placeholderMarks.marked(row); }
+    std::size_t placeholderProblemCount() const { return m_placeholderMarks.count(); }
+    PlaceholderCheck placeholderCheck(int row) const;
+
+    // Puts the texts a translation file gives into their rows as one undo step (rows whose
+    // text is the same stay as they are) and notes which rows the file translated with their
+    // listed text. Returns the number of texts changed.
+    std::size_t loadTranslation(std::vector<std::pair<int, std::string>> texts);
+
+    // The code page changed: the texts read as other characters, so the marks are renewed.
+    void codePageChanged();
+
+Q_SIGNALS:
+    // An undo or a redo put texts back.
+    void historyReplayed();
+
 private:
     void textsChanged(const std::vector<int>& rows);
+    // Before and after the text of `row` changes.
+    void keepSource(int row);
+    void recheck(int row);
 
     ItemTable& m_table;
     EditHistory m_edits;
+    SourceTexts m_sources;
+    PlaceholderMarks m_placeholderMarks;
     const CodePage& m_codePage;
 };
 

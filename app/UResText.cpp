@@ -1,7 +1,10 @@
 #include "UResText.h"
 
 #include <QApplication>
+#include <QScopeGuard>
+#include <QAction>
 #include <QCloseEvent>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -18,6 +21,7 @@
 #include "CodePageMenu.h"
 #include "CommandProgress.h"
 #include "ContainerSave.h"
+#include "DetailPane.h"
 #include "EditControls.h"
 #include "FindBar.h"
 #include "ImagePreview.h"
@@ -28,7 +32,9 @@
 #include "OpenFolder.h"
 #include "PushButton.h"
 #include "ResError.h"
+#include "TranslatedTexts.h"
 #include "VersionNote.h"
+#include "WorkFile.h"
 
 using zarn::Anchors;
 using zarn::makeButton;
@@ -109,6 +115,8 @@ TForm1::TForm1(const QString& programFolder, const QString& versionFile,
     btnAbout = makeButton("btnAbout", "About", this);
     m_editControls = new zarn::EditControls(this, SG1, m_model);
     m_findBar = new zarn::FindBar(this, SG1, m_model);
+    connect(m_model, &zarn::ItemTableModel::historyReplayed, m_findBar,
+            &zarn::FindBar::forgetFindings);
     btnCodePage = makeButton("btnCodePage", "", this);
     btnCodePage->setFocusPolicy(Qt::NoFocus);  // the design's tab order stays as it is
     btnCodePage->setToolTip(QStringLiteral("The code page in which the texts are shown"));
@@ -136,6 +144,12 @@ TForm1::TForm1(const QString& programFolder, const QString& versionFile,
         TabSheet2);
     addAction(m_preview->toggleAction());
     SG1->contextMenu()->addAction(m_preview->toggleAction());
+    m_detailPane = new zarn::DetailPane(
+        SG1, m_model, [this] { m_editControls->undo(); }, [this] { m_editControls->redo(); },
+        TabSheet2);
+    m_detailPane->setNeighbours(m_preview, m_findBar);
+    addAction(m_detailPane->toggleAction());
+    SG1->contextMenu()->addAction(m_detailPane->toggleAction());
 
     setTabOrder(btnOpenRes, PageControl1);
     setTabOrder(PageControl1, SG1);
@@ -166,6 +180,21 @@ TForm1::TForm1(const QString& programFolder, const QString& versionFile,
     clickWhenEnabled(QKeySequence(Qt::CTRL | Qt::Key_O), btnOpenRes);
     clickWhenEnabled(QKeySequence(Qt::CTRL | Qt::Key_S), btnSaveRes);
 
+    // The work file: in every state, from the keys and the table's context menu.
+    auto* loadTranslation = new QAction(QStringLiteral("Load translation..."), this);
+    loadTranslation->setObjectName(QStringLiteral("actionLoadTranslation"));
+    loadTranslation->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_O));
+    connect(loadTranslation, &QAction::triggered, this, &TForm1::loadTranslationClick);
+    auto* writeTranslation = new QAction(QStringLiteral("Write translation..."), this);
+    writeTranslation->setObjectName(QStringLiteral("actionWriteTranslation"));
+    writeTranslation->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
+    connect(writeTranslation, &QAction::triggered, this, &TForm1::writeTranslationClick);
+    addAction(loadTranslation);
+    addAction(writeTranslation);
+    SG1->contextMenu()->addSeparator();
+    SG1->contextMenu()->addAction(loadTranslation);
+    SG1->contextMenu()->addAction(writeTranslation);
+
     FormCreate();
 }
 
@@ -186,7 +215,7 @@ void TForm1::chooseCodePage(const QByteArray& name) {
     if (!page) return;
     m_codePage = *page;
     btnCodePage->setText(QString::fromLatin1(zarn::qt::name(m_codePage)));
-    m_model->cellsRewritten();  // the editor shows the text anew and stores nothing
+    m_model->codePageChanged();  // the editor shows the text anew and stores nothing
 }
 
 void TForm1::FormDestroy() { SourceStream.reset(); }
@@ -306,6 +335,104 @@ void TForm1::btnSaveResClick() {
         m_model->cellsRewritten();
         if (m_table.textsTerminated) m_model->startAfresh();
         btnSaveRes->setEnabled(true);
+        zarn::showCurrentException();
+    }
+}
+
+QString TForm1::runTranslationDialog(bool forWriting) {
+    QFileDialog dialog(this, forWriting ? QStringLiteral("Write the translation to")
+                                        : QStringLiteral("Load a translation"));
+    dialog.setObjectName(QStringLiteral("translationDialog"));
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setAcceptMode(forWriting ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dialog.setFileMode(forWriting ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    if (forWriting) {
+        dialog.setNameFilters({QStringLiteral("PO files (*.po)"), QStringLiteral("CSV files (*.csv)")});
+        dialog.setDefaultSuffix(QStringLiteral("po"));
+    } else {
+        dialog.setNameFilters({QStringLiteral("Translation files (*.po *.pot *.csv)"),
+                               QStringLiteral("All files (*)")});
+    }
+    // The work file of the last time, else one named after the container, beside it.
+    QString offered = m_lastTranslationFile;
+    if (offered.isEmpty() && !m_lastFileName.isEmpty()) {
+        const QFileInfo container(m_lastFileName);
+        offered = container.dir().filePath(container.completeBaseName() + QStringLiteral(".po"));
+    }
+    if (!offered.isEmpty()) {
+        dialog.setDirectory(QFileInfo(offered).absolutePath());
+        if (forWriting) dialog.selectFile(QFileInfo(offered).fileName());
+    } else {
+        dialog.setDirectory(QDir::homePath());
+    }
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
+    return dialog.selectedFiles().first();
+}
+
+void TForm1::loadTranslationClick() {
+    try {
+        const QString path = runTranslationDialog(false);
+        if (path.isEmpty()) return;
+        std::size_t changed = 0;
+        std::size_t translated = 0;
+        {
+            QApplication::setOverrideCursor(Qt::WaitCursor);
+            const auto restore = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
+            zarn::LoadedWorkFile loaded =
+                zarn::readWorkFile(localPath(path), m_table.rows.size(), m_codePage);
+            // Only once every entry was taken: a refused file changes nothing.
+            if (loaded.codePage.name() != m_codePage.name())
+                chooseCodePage(zarn::qt::name(loaded.codePage));
+            translated = loaded.texts.size();
+            changed = m_model->loadTranslation(std::move(loaded.texts));
+        }
+        m_lastTranslationFile = path;
+        zarn::showNotice(QStringLiteral("Translation loaded from %1: %2 of its %3 translated "
+                                        "entries changed a text")
+                             .arg(path)
+                             .arg(changed)
+                             .arg(translated));
+    } catch (const zarn::TranslationError& refused) {
+        QString message = QString::fromUtf8(refused.what());
+        if (message.endsWith(QStringLiteral("nothing written")))
+            message.replace(message.size() - 15, 15, QStringLiteral("nothing changed"));
+        zarn::showError(message);
+    } catch (...) {
+        zarn::showCurrentException();
+    }
+}
+
+void TForm1::writeTranslationClick() {
+    try {
+        const QString path = runTranslationDialog(true);
+        if (path.isEmpty()) return;
+        zarn::TranslationFormat format{};
+        if (!zarn::translationFormatOf(localPath(path), format) ||
+            format == zarn::TranslationFormat::Pot) {
+            zarn::showError(QStringLiteral("\"%1\" is neither a .po nor a .csv file").arg(path));
+            return;
+        }
+        {
+            QApplication::setOverrideCursor(Qt::WaitCursor);
+            const auto restore = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
+            const QDateTime now = QDateTime::currentDateTime();
+            const int offset = now.offsetFromUtc() / 60;
+            const QString date = now.toString(QStringLiteral("yyyy-MM-dd HH:mm")) +
+                                 (offset < 0 ? u'-' : u'+') +
+                                 QStringLiteral("%1%2")
+                                     .arg(std::abs(offset) / 60, 2, 10, QChar(u'0'))
+                                     .arg(std::abs(offset) % 60, 2, 10, QChar(u'0'));
+            const std::string text = zarn::workFileText(
+                *m_model, format, QFileInfo(m_lastFileName).fileName().toStdString(),
+                date.toStdString());
+            // Written beside and moved over the old one: a failed write keeps the last work file.
+            auto output = m_fileSystem.createReplacing(localPath(path), SourceStream.get());
+            output->write(text.data(), text.size());
+            output->commit();
+        }
+        m_lastTranslationFile = path;
+        zarn::showNotice(QStringLiteral("Translation written: ") + path);
+    } catch (...) {
         zarn::showCurrentException();
     }
 }

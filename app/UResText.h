@@ -13,6 +13,7 @@ class QPushButton;
 class QTabWidget;
 
 namespace zarn {
+class DetailPane;
 class EditControls;
 class FindBar;
 class ImagePreview;
@@ -54,6 +55,13 @@ public:
     void btnSaveResClick();
     void btnAboutClick();
 
+    // Beyond the design: the translator's work file. Loads a PO or CSV file's translations into
+    // the texts (as restext import takes them; one undo step) and writes the table as one
+    // (as restext export does, each changed text its entry's translation). Neither touches the
+    // container or the Save button.
+    void loadTranslationClick();
+    void writeTranslationClick();
+
     // Shows the texts in another code page; no byte changes.
     void chooseCodePage(const QByteArray& name);
     const zarn::CodePage& codePage() const { return m_codePage; }
@@ -61,6 +69,7 @@ public:
     const zarn::ItemTable& itemTable() const { return m_table; }
     zarn::ItemTableModel* itemModel() const { return m_model; }
     zarn::ImagePreview* imagePreview() const { return m_preview; }
+    zarn::DetailPane* detailPane() const { return m_detailPane; }
     zarn::EditControls* editControls() const { return m_editControls; }
     zarn::FindBar* findBar() const { return m_findBar; }
     bool holdsSource() const { return SourceStream != nullptr; }
@@ -76,6 +85,7 @@ private:
     bool runOpenDialog();
     // Shows the items of an image container as its Save wrote them to `output`.
     void showSavedPictures(const std::string& output);
+    QString runTranslationDialog(bool forWriting);
 
     const QString m_versionFile;
     const zarn::ProgramFolders m_folders;
@@ -85,10 +95,12 @@ private:
     std::string m_trace;  // what Memo1 shows
     zarn::ItemTableModel* m_model;
     zarn::ImagePreview* m_preview;  // over the table's right side, shown on demand
+    zarn::DetailPane* m_detailPane;  // left of the preview, shown on demand
     zarn::EditControls* m_editControls;
     zarn::FindBar* m_findBar;
     QString m_lastFileName;           // OD1's last confirmed name
     QString m_lastNameFilter;         // and the filter in use then
+    QString m_lastTranslationFile;    // the work file loaded or written last
     zarn::SourceHandle SourceStream;  // the container chosen last, held read-only
     zarn::SourceHandle m_savedPictures;  // an image container as its Save wrote it, till an Open
 };

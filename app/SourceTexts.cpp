@@ -1,0 +1,33 @@
+#include "SourceTexts.h"
+
+namespace zarn {
+
+std::string_view SourceTexts::withoutTerminator(std::string_view text, bool terminated) {
+    if (terminated && !text.empty() && text.back() == '\0') text.remove_suffix(1);
+    return text;
+}
+
+void SourceTexts::clear() {
+    m_listed.clear();
+    m_translatedAsListed.clear();
+}
+
+void SourceTexts::keep(int row, std::string_view before, bool terminated) {
+    if (m_listed.count(row) != 0) return;  // the first change since the Open holds the listing
+    m_listed.emplace(row, withoutTerminator(before, terminated));
+}
+
+std::string_view SourceTexts::listed(int row, std::string_view current, bool terminated) const {
+    const auto kept = m_listed.find(row);
+    return kept != m_listed.end() ? std::string_view(kept->second)
+                                  : withoutTerminator(current, terminated);
+}
+
+void SourceTexts::noteLoaded(int row, std::string_view translation, std::string_view listedText) {
+    if (translation == listedText)
+        m_translatedAsListed.insert(row);
+    else
+        m_translatedAsListed.erase(row);
+}
+
+}  // namespace zarn

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
+
+namespace zarn {
+
+// The source of every text: the text as the last Open listed it, which a translation file
+// written from the window names as its entry's msgid. It keeps nothing for a row whose text never
+// changed since the Open, so a million listed rows cost nothing here until they are edited. A Save
+// appends a zero byte to every text; it is part of no source and no translation, so every text
+// given here is taken without it when `terminated` says a Save appended it.
+//
+// It also keeps what a loaded translation file said that the table cannot show by itself: the
+// rows whose translation equals their listed text (loading changed nothing there, yet the row
+// is translated).
+class SourceTexts {
+public:
+    // An Open listed the rows anew.
+    void clear();
+
+    // Called before the text of `row` changes from `before`.
+    void keep(int row, std::string_view before, bool terminated);
+
+    // The text as the last Open listed it: the kept one, else `current` itself.
+    std::string_view listed(int row, std::string_view current, bool terminated) const;
+
+    // A loaded translation file gave `row` this translation.
+    void noteLoaded(int row, std::string_view translation, std::string_view listedText);
+    // Whether a loaded file translated the row with its own listed text.
+    bool translatedAsListed(int row) const { return m_translatedAsListed.count(row) != 0; }
+
+    // The rows changed since the Open, in no order.
+    template <typename Visit>
+    void forEachChangedRow(Visit visit) const {
+        for (const auto& [row, text] : m_listed) visit(row);
+    }
+
+    // `text` less the zero byte that a Save appended.
+    static std::string_view withoutTerminator(std::string_view text, bool terminated);
+
+private:
+    std::unordered_map<int, std::string> m_listed;  // rows changed since the Open
+    std::unordered_set<int> m_translatedAsListed;
+};
+
+}  // namespace zarn

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "CodePage.h"
+#include "Translation.h"
+
+namespace zarn {
+
+class ItemTableModel;
+
+// A translation file as the translator's work file: the window loads its translations into the
+// table and writes the table back into one, as restext import and export do with a container.
+
+// What a translation file gives the table: the new texts (row, bytes in `codePage`) and the
+// code page they were read in, the one the file names or else `current`. Throws
+// TranslationError listing every entry refused (with file, line and character), in which case
+// no text may change.
+struct LoadedWorkFile {
+    std::vector<std::pair<int, std::string>> texts;
+    CodePage codePage;
+};
+LoadedWorkFile readWorkFile(const std::string& path, std::size_t rowCount, const CodePage& current);
+
+// The table as a translation file (PO, or CSV): per row its index, offset, position and size,
+// the text as the last Open listed it as the source, and as the translation the text when it
+// differs from that (the zero byte a Save appended is no part of it), else the translation a
+// loaded file gave as it stands, else nothing.
+std::string workFileText(const ItemTableModel& model, TranslationFormat format,
+                         const std::string& containerName, const std::string& creationDate);
+
+}  // namespace zarn

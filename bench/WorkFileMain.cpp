@@ -1,0 +1,108 @@
+// resbench-workfile [ITEMS]: what the window's work file costs on a large open container (default
+// 1,000,000 items): the texts of a generated text container in the item table under its model,
+// as an Open leaves them, and a PO file that translates every one of them, in a temporary
+// folder. Prints the median and the slowest of three runs of
+//
+//   load translation   read the PO file, take its entries as restext import does, and put the
+//                      texts into the table as one undo step (marks and placeholder checks
+//                      included): what Ctrl+Shift+O runs after its dialog
+//   write translation  the table as a PO file, every text translated, written to disk: what
+//                      Ctrl+Shift+S runs after its dialog
+//   write as CSV       the same as CSV
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "ContainerGenerator.h"
+#include "ContainerSteps.h"
+#include "ItemTableModel.h"
+#include "WorkFile.h"
+
+namespace {
+
+using namespace zarn;
+
+constexpr int kRuns = 3;
+
+void measure(const char* name, const std::function<void()>& step,
+             const std::function<void()>& prepare = {}) {
+    std::vector<double> ms;
+    for (int run = 0; run < kRuns; ++run) {
+        if (prepare) prepare();
+        QElapsedTimer clock;
+        clock.start();
+        step();
+        ms.push_back(static_cast<double>(clock.nsecsElapsed()) / 1e6);
+    }
+    std::sort(ms.begin(), ms.end());
+    std::printf("%-20s median %8.1f ms   slowest %8.1f ms\n", name, ms[kRuns / 2], ms.back());
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    const std::size_t items = argc > 1 ? std::strtoull(argv[1], nullptr, 10) : 1000000;
+    if (items == 0) {
+        std::fprintf(stderr, "usage: resbench-workfile [ITEMS]\n");
+        return 2;
+    }
+    ItemTable table;
+    {
+        const std::string container = bench::makeTextContainer(items, 1);
+        std::string trace;
+        listItems(container, table, trace);
+        for (ItemRow& row : table.rows) row.text = itemText(container, row);
+    }
+    const CodePage codePage = *CodePage::byName("windows-1252");
+    ItemTableModel model(table, codePage);
+    QTemporaryDir folder;
+    if (!folder.isValid()) return 1;
+    const std::string poPath = folder.filePath(QStringLiteral("bench.po")).toStdString();
+    const std::string csvPath = folder.filePath(QStringLiteral("bench.csv")).toStdString();
+
+    // The work file to load: every text translated (here: marked as such at its end).
+    {
+        std::vector<std::pair<int, std::string>> translated;
+        translated.reserve(table.rows.size());
+        for (int r = 0; r < static_cast<int>(table.rows.size()); ++r)
+            translated.emplace_back(r, table.rows[std::size_t(r)].text + " [de]");
+        model.replaceTexts(std::move(translated));
+        bench::writeWholeFile(poPath, workFileText(model, TranslationFormat::Po, "bench.res",
+                                                   "2026-01-01 00:00+0000"));
+        model.undoEdit();
+        model.startAfresh();
+    }
+    std::printf("%zu texts\n", table.rows.size());
+
+    bool loaded = false;
+    std::size_t changed = 0;
+    measure(
+        "load translation",
+        [&] {
+            LoadedWorkFile file = readWorkFile(poPath, table.rows.size(), codePage);
+            changed = model.loadTranslation(std::move(file.texts));
+            loaded = true;
+        },
+        [&] {
+            if (loaded) model.undoEdit();
+            model.startAfresh();
+        });
+    if (changed != table.rows.size()) std::abort();
+    std::printf("  (%zu texts changed)\n", changed);
+    measure("write translation", [&] {
+        bench::writeWholeFile(poPath, workFileText(model, TranslationFormat::Po, "bench.res",
+                                                   "2026-01-01 00:00+0000"));
+    });
+    measure("write as CSV", [&] {
+        bench::writeWholeFile(csvPath, workFileText(model, TranslationFormat::Csv, "bench.res",
+                                                    "2026-01-01 00:00+0000"));
+    });
+    return 0;
+}
