@@ -84,6 +84,10 @@ public:
     ItemExporter(ContainerKind kind, InputFile& source, const ProgramFolders& folders,
                  FileSystem& fs);
     void exportItem(std::int32_t index, std::int32_t position, std::int32_t size);
+    // Holds the export folder now, before the first export (item `firstIndex`), so that what
+    // the Open writes there besides the items (the folder's index) is covered too. Throws as
+    // the first export's create would when another copy holds it.
+    void holdFolderFrom(std::int32_t firstIndex);
 
 private:
     // The `count` bytes (at most kExportBlockSize) of the source from `position`, read in full.

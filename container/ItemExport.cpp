@@ -76,16 +76,20 @@ void ItemExporter::appendPalette(OutputFile& to) {
     }
 }
 
+void ItemExporter::holdFolderFrom(std::int32_t firstIndex) {
+    if (folderHoldAsked_) return;
+    folderHoldAsked_ = true;
+    folderHold_ = fs_.holdFolder(folders_.exportFolder,
+                                 folders_.exportFolder + exportFileName(firstIndex, kind_));
+}
+
 void ItemExporter::exportItem(std::int32_t index, std::int32_t position, std::int32_t size) {
     // Images of 0 or 1 bytes carry no picture: no file, and an old one of that name stays.
     if (!isExported(kind_, size)) return;
 
+    holdFolderFrom(index);
     path_.resize(folders_.exportFolder.size());
     path_ += exportFileName(index, kind_);
-    if (!folderHoldAsked_) {
-        folderHoldAsked_ = true;
-        folderHold_ = fs_.holdFolder(folders_.exportFolder, path_);
-    }
 
     const auto output = fs_.create(path_, &source_);
     // A negative size (entries out of order) or a position before the file's start cannot be

@@ -202,12 +202,18 @@ void openContainer(const std::string& path, const ProgramFolders& folders, ItemT
         std::is_sorted(rows.begin(), rows.end(),
                        [](const auto& a, const auto& b) { return a.position < b.position; });
     std::uintptr_t released = 0;
+    ItemExporter exporter(kind, *sourceStream, folders, fs);
+    // The folder is held from before the index is emptied, so that another running copy never
+    // sees this export's index change.
+    const auto firstExported = std::find_if(rows.begin(), rows.end(), [kind](const ItemRow& row) {
+        return isExported(kind, row.size);
+    });
+    if (firstExported != rows.end()) exporter.holdFolderFrom(firstExported->index);
     // The folder's index: emptied now, written once every item is exported.
     ExportIndexFile index(folders.exportFolder,
                           {std::string(fileNameOf(path)), std::ssize(sourceCopy),
                            table.listedFrom->fingerprint},
                           kind, rows, sourceStream.get(), fs);
-    ItemExporter exporter(kind, *sourceStream, folders, fs);
     for (std::size_t r = 0; r < rows.size(); ++r) {
         exporter.exportItem(rows[r].index, rows[r].position, rows[r].size);
         if (kind != ContainerKind::Text) continue;
