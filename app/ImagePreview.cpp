@@ -514,6 +514,9 @@ void ImagePreview::placeOverTable() {
 
 bool ImagePreview::eventFilter(QObject* watched, QEvent* event) {
     if (watched == m_edge) {
+        const bool mouseEvent =
+            event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseMove;
+        if (!mouseEvent) return QFrame::eventFilter(watched, event);
         auto* mouse = static_cast<QMouseEvent*>(event);
         if (event->type() == QEvent::MouseButtonPress && mouse->button() == Qt::LeftButton) {
             m_dragStartX = int(mouse->globalPosition().x());
@@ -532,8 +535,8 @@ bool ImagePreview::eventFilter(QObject* watched, QEvent* event) {
             return true;
         if (event->type() == QEvent::Resize && m_zoom == kFit) applyZoom();
     } else if (watched == m_scroll->viewport()) {
-        auto* wheel = static_cast<QWheelEvent*>(event);
-        if (event->type() == QEvent::Wheel && (wheel->modifiers() & Qt::ControlModifier)) {
+        auto* wheel = event->type() == QEvent::Wheel ? static_cast<QWheelEvent*>(event) : nullptr;
+        if (wheel && (wheel->modifiers() & Qt::ControlModifier)) {
             if (wheel->angleDelta().y() > 0) zoomIn();
             if (wheel->angleDelta().y() < 0) zoomOut();
             return true;
