@@ -15,6 +15,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "EditControls.h"
 #include "ItemGrid.h"
 #include "ItemTableModel.h"
 #include "VisibleText.h"
@@ -93,18 +94,6 @@ QString bytesText(const char* what, qsizetype count) {
         .arg(QString::fromLatin1(what))
         .arg(count)
         .arg(count == 1 ? QStringLiteral("byte") : QStringLiteral("bytes"));
-}
-
-bool isUndoKey(const QKeyEvent* key) {
-    return key->matches(QKeySequence::Undo) ||
-           key->keyCombination() == QKeyCombination(Qt::ControlModifier, Qt::Key_Z);
-}
-
-bool isRedoKey(const QKeyEvent* key) {
-    return key->matches(QKeySequence::Redo) ||
-           key->keyCombination() ==
-               QKeyCombination(Qt::ControlModifier | Qt::ShiftModifier, Qt::Key_Z) ||
-           key->keyCombination() == QKeyCombination(Qt::ControlModifier, Qt::Key_Y);
 }
 
 }  // namespace

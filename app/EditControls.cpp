@@ -14,8 +14,6 @@
 
 namespace zarn {
 
-namespace {
-
 bool isUndoKey(const QKeyEvent* key) {
     return key->matches(QKeySequence::Undo) ||
            key->keyCombination() == QKeyCombination(Qt::ControlModifier, Qt::Key_Z);
@@ -27,8 +25,6 @@ bool isRedoKey(const QKeyEvent* key) {
                QKeyCombination(Qt::ControlModifier | Qt::ShiftModifier, Qt::Key_Z) ||
            key->keyCombination() == QKeyCombination(Qt::ControlModifier, Qt::Key_Y);
 }
-
-}  // namespace
 
 EditControls::EditControls(QWidget* window, ItemGrid* grid, ItemTableModel* model)
     : QObject(window), m_grid(grid), m_model(model), m_countLabel(new QLabel(window)) {

@@ -2,6 +2,7 @@
 
 #include <QObject>
 
+class QKeyEvent;
 class QLabel;
 class QWidget;
 
@@ -9,6 +10,11 @@ namespace zarn {
 
 class ItemGrid;
 class ItemTableModel;
+
+// The keys that undo and redo a text edit, also where a platform's key sequence lacks one of the
+// usual ones (Ctrl+Z; Ctrl+Shift+Z and Ctrl+Y).
+bool isUndoKey(const QKeyEvent* key);
+bool isRedoKey(const QKeyEvent* key);
 
 // The window's side of the edit history that the item table's model keeps: Ctrl+Z and
 // Ctrl+Shift+Z (or Ctrl+Y) undo and redo edits across cells, the label that counts the edited
