@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "ResFormat.h"  // grouped
+
 namespace zarn {
 
 // The last byte position a container can address: offsets and positions are signed 32-bit.
@@ -19,9 +21,6 @@ struct LayoutOverflow {
 };
 std::optional<LayoutOverflow> layoutOverflow(std::int64_t dataStart,
                                              const std::vector<std::uint64_t>& textLengths);
-
-// 2147483648 as "2,147,483,648": byte counts of this size are read more easily grouped.
-std::string grouped(std::int64_t value);
 
 // The message for an overflow of the container written to outputPath.
 std::string layoutOverflowMessage(const std::string& outputPath, const LayoutOverflow& overflow);

@@ -45,4 +45,16 @@ void appendI32(std::string& out, std::int32_t value) {
     out.append(bytes, 4);
 }
 
+std::string grouped(std::int64_t value) {
+    // Built front to back: inserting into the digits trips a false -Wrestrict of MinGW's GCC 12.
+    const std::string digits = std::to_string(value);
+    const std::size_t sign = value < 0 ? 1 : 0;
+    std::string out = digits.substr(0, sign);
+    for (std::size_t i = sign; i < digits.size(); ++i) {
+        if (i > sign && (digits.size() - i) % 3 == 0) out += ',';
+        out += digits[i];
+    }
+    return out;
+}
+
 }  // namespace zarn

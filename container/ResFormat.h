@@ -50,4 +50,7 @@ std::uint16_t readU16(const unsigned char* bytes);
 std::int32_t readI32(const unsigned char* bytes);
 void appendI32(std::string& out, std::int32_t value);
 
+// 2147483648 as "2,147,483,648": byte counts of this size are read more easily grouped.
+std::string grouped(std::int64_t value);
+
 }  // namespace zarn

@@ -27,18 +27,6 @@ constexpr std::int64_t kCopyPiece = std::int64_t{1} << 20;
 // The last byte position a container can address: offsets and positions are signed 32-bit.
 constexpr std::int64_t kLargestPosition = INT32_MAX;
 
-// 67108864 as "67,108,864".
-std::string grouped(std::int64_t value) {
-    const std::string digits = std::to_string(value);
-    const std::size_t sign = value < 0 ? 1 : 0;
-    std::string out = digits.substr(0, sign);
-    for (std::size_t i = sign; i < digits.size(); ++i) {
-        if (i > sign && (digits.size() - i) % 3 == 0) out += ',';
-        out += digits[i];
-    }
-    return out;
-}
-
 Bytes readRange(InputFile& file, std::int64_t offset, std::int64_t count) {
     if (offset < 0 || count < 0 || count > file.size() - offset) throw ResError(kStreamReadError);
     Bytes bytes(static_cast<std::size_t>(count));
