@@ -2,6 +2,8 @@
 
 #include <commctrl.h>
 
+#include <windowsx.h>
+
 #include <algorithm>
 #include <array>
 #include <string_view>
@@ -89,17 +91,43 @@ void ItemGrid::goToRow(int row) {
     const int rows = static_cast<int>(table_.rows.size());
     if (rows == 0) return;
     row = std::clamp(row, 0, rows - 1);
-    // Selecting the row moves the current row (LVN_ITEMCHANGED).
-    LVITEMW state{};
-    state.stateMask = LVIS_FOCUSED | LVIS_SELECTED;
-    state.state = LVIS_FOCUSED | LVIS_SELECTED;
-    ::SendMessageW(list_, LVM_SETITEMSTATE, row, reinterpret_cast<LPARAM>(&state));
-    ::SendMessageW(list_, LVM_ENSUREVISIBLE, row, FALSE);
+    // The list view's own selection is not used: on a million rows the system's list view
+    // spends time in proportion to the rows on every change of it. The current row is this
+    // grid's, drawn by it.
     if (row != current_) {
+        const int previous = current_;
         current_ = row;
         showCurrentText();
+        ::SendMessageW(list_, LVM_REDRAWITEMS, previous, previous);
+        ::SendMessageW(list_, LVM_REDRAWITEMS, row, row);
     }
+    ::SendMessageW(list_, LVM_ENSUREVISIBLE, row, FALSE);
     placeEditor();
+}
+
+void ItemGrid::moveByKey(WPARAM key) {
+    const int page = std::max(1, static_cast<int>(::SendMessageW(list_, LVM_GETCOUNTPERPAGE, 0, 0)));
+    switch (key) {
+    case VK_UP: goToRow(current_ - 1); break;
+    case VK_DOWN: goToRow(current_ + 1); break;
+    case VK_PRIOR: goToRow(current_ - page); break;
+    case VK_NEXT: goToRow(current_ + page); break;
+    case VK_HOME: goToRow(0); break;
+    case VK_END: goToRow(static_cast<int>(table_.rows.size()) - 1); break;
+    default: break;
+    }
+}
+
+bool ItemGrid::isRowKey(WPARAM key) {
+    switch (key) {
+    case VK_UP:
+    case VK_DOWN:
+    case VK_PRIOR:
+    case VK_NEXT: return true;
+    case VK_HOME:
+    case VK_END: return ::GetKeyState(VK_CONTROL) < 0;
+    default: return false;
+    }
 }
 
 std::wstring ItemGrid::cellText(int row, int column) const {
@@ -208,24 +236,18 @@ LRESULT ItemGrid::onNotify(NMHDR* header) {
         }
         return 0;
     }
-    case LVN_ITEMCHANGED: {
-        const auto* change = reinterpret_cast<NMLISTVIEW*>(header);
-        if (change->iItem >= 0 && (change->uNewState & LVIS_FOCUSED) &&
-            !(change->uOldState & LVIS_FOCUSED) && change->iItem != current_) {
-            current_ = change->iItem;
-            showCurrentText();
-            placeEditor();
-        }
-        return 0;
-    }
     case NM_CUSTOMDRAW: {
         auto* draw = reinterpret_cast<NMLVCUSTOMDRAW*>(header);
         switch (draw->nmcd.dwDrawStage) {
         case CDDS_PREPAINT: return CDRF_NOTIFYITEMDRAW;
         case CDDS_ITEMPREPAINT: return CDRF_NOTIFYSUBITEMDRAW;
         case CDDS_ITEMPREPAINT | CDDS_SUBITEM:
-            // The fixed cells in the button face, as the header row.
-            if (draw->iSubItem < kFixedColumns) {
+            // The fixed cells in the button face, as the header row; the current row's in the
+            // selection colour.
+            if (draw->iSubItem < kFixedColumns && static_cast<int>(draw->nmcd.dwItemSpec) == current_) {
+                draw->clrTextBk = ::GetSysColor(COLOR_HIGHLIGHT);
+                draw->clrText = ::GetSysColor(COLOR_HIGHLIGHTTEXT);
+            } else if (draw->iSubItem < kFixedColumns) {
                 draw->clrTextBk = ::GetSysColor(COLOR_BTNFACE);
                 draw->clrText = ::GetSysColor(COLOR_BTNTEXT);
             } else {
@@ -268,6 +290,19 @@ LRESULT ItemGrid::listMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         if (HIWORD(wParam) == EN_CHANGE) storeEditorText();
         return 0;
     }
+    if (message == WM_KEYDOWN && isRowKey(wParam)) {
+        moveByKey(wParam);
+        return 0;
+    }
+    if (message == WM_LBUTTONDOWN || message == WM_RBUTTONDOWN || message == WM_LBUTTONDBLCLK) {
+        // A click makes its row current and puts the keys into its text.
+        LVHITTESTINFO hit{};
+        hit.pt = {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+        ::CallWindowProcW(listBase_, list_, LVM_SUBITEMHITTEST, 0, reinterpret_cast<LPARAM>(&hit));
+        if (hit.iItem >= 0) goToRow(hit.iItem);
+        ::SetFocus(::IsWindowVisible(editor_) ? editor_ : list_);
+        return 0;
+    }
     if (message == WM_NOTIFY) {
         const auto* notice = reinterpret_cast<const NMHEADERW*>(lParam);
         const HWND header = reinterpret_cast<HWND>(::CallWindowProcW(listBase_, list_, LVM_GETHEADER, 0, 0));
@@ -307,24 +342,14 @@ LRESULT ItemGrid::editorMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         // Tab, Enter and Escape mean what the table says, not what a dialog would make of them.
         return ::CallWindowProcW(editorBase_, editor_, message, wParam, lParam) | DLGC_WANTALLKEYS;
     case WM_KEYDOWN:
+        if (isRowKey(wParam)) {
+            moveByKey(wParam);
+            return 0;
+        }
         switch (wParam) {
         case VK_TAB: focusNextControl(::GetKeyState(VK_SHIFT) < 0); return 0;
         case VK_RETURN: toggleWholeSelection(); return 0;
         case VK_ESCAPE: return 0;  // undoes nothing
-        case VK_UP:
-        case VK_DOWN:
-        case VK_PRIOR:
-        case VK_NEXT:
-            // Row keys go to the table, which moves the current row.
-            ::SendMessageW(list_, message, wParam, lParam);
-            return 0;
-        case VK_HOME:
-        case VK_END:
-            if (::GetKeyState(VK_CONTROL) < 0) {
-                ::SendMessageW(list_, message, wParam, lParam);
-                return 0;
-            }
-            break;
         default: break;
         }
         break;

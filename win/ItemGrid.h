@@ -34,6 +34,7 @@ public:
     // editor shows the stored text of the current row and stores nothing back.
     void tableChanged();
     // Moves the current row (0-based item row) and shows it; the editor selects its whole text.
+    // The current row is the grid's own, not the list view's selection.
     void goToRow(int row);
     int currentRow() const { return current_; }
 
@@ -50,6 +51,9 @@ private:
     // column's divider moves.
     static bool fixedColumnResize(const NMHEADERW& notice);
     void setHeaderLabels();
+    // Up, Down, Page Up, Page Down, Ctrl+Home and Ctrl+End move the current row.
+    static bool isRowKey(WPARAM key);
+    void moveByKey(WPARAM key);
     std::wstring cellText(int row, int column) const;
     // Puts the editor over the current row's text cell, or hides it while that row is out of
     // sight.

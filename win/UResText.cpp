@@ -170,6 +170,15 @@ void TForm1::layOut() {
 
 void TForm1::showCommandResult() {
     SG1->tableChanged();
+    // The edit control takes seconds per hundred thousand lines, and the log's page is never
+    // shown to the user: the log gets its lines when its page is shown.
+    logStale_ = true;
+    if (::IsWindowVisible(TabSheet1)) showLog();
+}
+
+void TForm1::showLog() {
+    if (!logStale_) return;
+    logStale_ = false;
     ::SetWindowTextW(Memo1, logText(trace_).c_str());
 }
 
@@ -273,9 +282,14 @@ LRESULT CALLBACK TForm1::formProc(HWND window, UINT message, WPARAM wParam, LPAR
 }
 
 LRESULT CALLBACK TForm1::sheetProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    const HWND formWindow = ::GetAncestor(window, GA_ROOT);
     // A page passes its controls' notifications on to the window.
     if (message == WM_NOTIFY || message == WM_COMMAND) {
-        return ::SendMessageW(::GetAncestor(window, GA_ROOT), message, wParam, lParam);
+        return ::SendMessageW(formWindow, message, wParam, lParam);
+    }
+    if (message == WM_SHOWWINDOW && wParam) {
+        auto* form = reinterpret_cast<TForm1*>(::GetWindowLongPtrW(formWindow, GWLP_USERDATA));
+        if (form && window == form->TabSheet1) form->showLog();
     }
     return ::DefWindowProcW(window, message, wParam, lParam);
 }

@@ -79,6 +79,8 @@ private:
     void layOut();
     // The view after a command ran (however it ended): the table's rows and the log.
     void showCommandResult();
+    // Puts the trace of the last Open into Memo1 if it is not there yet.
+    void showLog();
 
     ProgramFolders folders_;
     CodePage codePage_;
@@ -89,6 +91,7 @@ private:
     HWND form_ = nullptr;
     HFONT font_ = nullptr;
     bool quitWhenClosed_ = false;
+    bool logStale_ = false;  // Memo1 does not yet show trace_
 };
 
 // Registers the window classes of TForm1 and loads the common controls; call once before the

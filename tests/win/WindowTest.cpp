@@ -295,10 +295,14 @@ TEST_F(WindowTest, OpensThroughTheDialogListsExportsAndSaves) {
     }
     EXPECT_EQ(readFile(program.exportPath("0000.txt")), std::string("Hello\0", 6));
     EXPECT_EQ(readFile(program.exportPath("0002.txt")), std::string("x\0", 2));
+    // The log's page, if it were shown, holds the trace.
+    EXPECT_EQ(textOf(form->Memo1), L"");
+    ::ShowWindow(form->TabSheet1, SW_SHOW);
     EXPECT_EQ(textOf(form->Memo1),
               L"TypeCode: 513\r\nTotal Items: 4\r\nFirst Item Pos: 22\r\n"
               L"Next Item: Offset: 6 Pos: 28\r\nNext Item: Offset: 13 Pos: 35\r\n"
               L"Next Item: Offset: 15 Pos: 37\r\n");
+    ::ShowWindow(form->TabSheet1, SW_HIDE);
 
     // The first text is in the editor, whole selected: typing replaces it, and every key is
     // stored at once.
@@ -379,6 +383,25 @@ TEST_F(WindowTest, EditorKeys) {
     type(L"\u4E00");
     EXPECT_EQ(form->table().rows[1].text, "World");
     EXPECT_EQ(textOf(editor()), L"World");
+
+    // A click into a row's text makes it current; Ctrl+Home and Ctrl+End go to the ends.
+    RECT first{};
+    first.top = 4;
+    first.left = LVIR_BOUNDS;
+    ::SendMessageW(list(), LVM_GETSUBITEMRECT, 0, reinterpret_cast<LPARAM>(&first));
+    ::SendMessageW(list(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(first.left + 20, first.top + 4));
+    EXPECT_EQ(form->SG1->currentRow(), 0);
+    EXPECT_EQ(::GetFocus(), editor());
+    BYTE keys[256] = {};
+    ::GetKeyboardState(keys);
+    keys[VK_CONTROL] = 0x80;
+    ::SetKeyboardState(keys);
+    press(VK_END);
+    EXPECT_EQ(form->SG1->currentRow(), 1);
+    press(VK_HOME);
+    EXPECT_EQ(form->SG1->currentRow(), 0);
+    keys[VK_CONTROL] = 0;
+    ::SetKeyboardState(keys);
 
     // Tab leaves the table for the next control.
     press(VK_TAB);
