@@ -23,6 +23,7 @@ int main(int argc, char** argv) {
         zarn::win::TForm1 form(zarn::ProgramFolders::at(argv[1]));
         form.quitWhenClosed();
         form.openFile(argv[2]);
+        ::EnableWindow(form.btnSaveRes, TRUE);  // as after the Open's "Done"
         ::ShowWindow(form.handle(), SW_SHOW);
         if (argc > 3) form.SG1->goToRow(std::atoi(argv[3]));
         ::SetForegroundWindow(form.handle());
