@@ -534,5 +534,64 @@ TEST_F(WindowTest, HoldsTheContainerAgainstWritersUntilClosed) {
     EXPECT_EQ(tryWrite(), 0u);
 }
 
+TEST_F(WindowTest, CtrlOOpensAndCtrlSSavesFromTheTexts) {
+    const std::string path = program.put("keys text.res", textContainer({"Hello"}));
+    BYTE keys[256] = {};
+    ::GetKeyboardState(keys);
+    keys[VK_CONTROL] = 0x80;
+    ::SetKeyboardState(keys);
+    const auto shortcut = [this](WPARAM key) {
+        MSG message{};
+        message.hwnd = editor();
+        message.message = WM_KEYDOWN;
+        message.wParam = key;
+        return form->handleShortcut(message);
+    };
+    {
+        DialogAnswers answers;
+        answers.choose(wide(path)).ok();
+        EXPECT_TRUE(shortcut('O'));
+        EXPECT_EQ(answers.unused(), 0u);
+        ASSERT_EQ(answers.seen.size(), 2u);
+        expectNotice(answers.seen[1], L"Done");
+    }
+    {
+        DialogAnswers answers;
+        answers.ok();
+        EXPECT_TRUE(shortcut('S'));
+        ASSERT_EQ(answers.seen.size(), 1u);
+        EXPECT_EQ(answers.seen[0].text.rfind(L"Output File Ready: ", 0), 0u);
+    }
+    // Save is disabled now: Ctrl+S does nothing (no dialog comes up).
+    {
+        DialogAnswers answers;
+        EXPECT_TRUE(shortcut('S'));
+        EXPECT_TRUE(answers.seen.empty());
+    }
+    keys[VK_CONTROL] = 0;
+    ::SetKeyboardState(keys);
+    EXPECT_FALSE(shortcut('O'));  // O alone is a letter for the text
+}
+
+TEST_F(WindowTest, AnImageContainerListsItsItemsWithoutTextAndSavesThemUnchanged) {
+    const std::string source = imageContainer({"PCXDATA", "Q", "MOREPIXELS"});
+    const std::string path = program.put("gamepic.res", source);
+    const auto seen = open(path);
+    ASSERT_EQ(seen.size(), 2u);
+    expectNotice(seen[1], L"Done");
+    ASSERT_EQ(rowCount(), 3);
+    for (int row = 0; row < 3; ++row) EXPECT_EQ(cell(row, 4), L"") << row;
+    EXPECT_EQ(readFile(program.exportPath("0000.pcx")), "PCXDATA" + program.palette());
+    EXPECT_FALSE(std::filesystem::exists(program.exportPath("0001.pcx")));  // one byte: no picture
+    // The text cells take no typing.
+    EXPECT_TRUE(::GetWindowLongPtrW(editor(), GWL_STYLE) & ES_READONLY);
+
+    const auto saved = save();
+    ASSERT_EQ(saved.size(), 1u);
+    const std::string output = program.exportPath("gamepic.res").string();
+    EXPECT_EQ(saved[0].text.rfind(L"Output File Ready: " + wide(output), 0), 0u) << saved[0].text;
+    EXPECT_EQ(readFile(output).substr(0, source.size()), source);
+}
+
 }  // namespace
 }  // namespace zarn::test
