@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <string>
 
-#include "VisibleText.h"
+#include "QtVisibleText.h"
 
 namespace zarn {
 
