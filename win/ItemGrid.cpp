@@ -16,14 +16,16 @@ constexpr std::array<int, ItemGrid::kColumnCount> kColumnWidths = {
     ItemGrid::kNumberColumnWidth, ItemGrid::kNumberColumnWidth, ItemGrid::kNumberColumnWidth,
     ItemGrid::kNumberColumnWidth, ItemGrid::kTextColumnWidth};
 
+constexpr COLORREF kEditedTint = RGB(0xFF, 0xF0, 0xC0);
+
 ItemGrid* gridOf(HWND window) {
     return reinterpret_cast<ItemGrid*>(::GetWindowLongPtrW(window, GWLP_USERDATA));
 }
 
 }  // namespace
 
-ItemGrid::ItemGrid(HWND parent, int id, ItemTable& table, const CodePage& codePage, HFONT font)
-    : table_(table), codePage_(codePage) {
+ItemGrid::ItemGrid(HWND parent, int id, EditSession& session, HFONT font)
+    : session_(session), table_(session.table()) {
     const HINSTANCE instance = reinterpret_cast<HINSTANCE>(::GetWindowLongPtrW(parent, GWLP_HINSTANCE));
     list_ = ::CreateWindowExW(
         WS_EX_CLIENTEDGE, WC_LISTVIEWW, L"",
@@ -95,6 +97,7 @@ void ItemGrid::goToRow(int row) {
     // spends time in proportion to the rows on every change of it. The current row is this
     // grid's, drawn by it.
     if (row != current_) {
+        session_.closeTyping();  // what is typed in the next row is a step of its own
         const int previous = current_;
         current_ = row;
         showCurrentText();
@@ -140,7 +143,7 @@ std::wstring ItemGrid::cellText(int row, int column) const {
         return item.has(ItemRow::PositionCell) ? std::to_wstring(item.position) : std::wstring();
     case 3: return item.has(ItemRow::SizeCell) ? std::to_wstring(item.size) : std::wstring();
     default: {
-        const std::u16string text = codePage_.decode(item.text);
+        const std::u16string text = session_.shownText(row);
         return std::wstring(text.begin(), text.end());
     }
     }
@@ -186,9 +189,9 @@ void ItemGrid::storeEditorText() {
     std::wstring typed(static_cast<std::size_t>(length) + 1, L'\0');
     typed.resize(static_cast<std::size_t>(::GetWindowTextW(editor_, typed.data(), length + 1)));
     const std::u16string characters(typed.begin(), typed.end());
-    std::string bytes;
     std::size_t bad = 0;
-    if (!codePage_.encode(characters, bytes, &bad)) {
+    switch (session_.storeTyped(current_, characters, &bad)) {
+    case EditSession::Stored::Refused: {
         // A character the code page has no byte for never reaches the table: the editor goes
         // back to what it held, the caret where the refused character was.
         showingText_ = true;
@@ -199,9 +202,34 @@ void ItemGrid::storeEditorText() {
         ::MessageBeep(MB_OK);
         return;
     }
-    table_.rows[current_].text = std::move(bytes);
+    case EditSession::Stored::Changed:
+    case EditSession::Stored::Unchanged: break;
+    }
     editorText_ = std::move(typed);
     ::SendMessageW(list_, LVM_REDRAWITEMS, current_, current_);
+}
+
+void ItemGrid::rowsChanged(const std::vector<int>& rows) {
+    for (const int row : rows) {
+        ::SendMessageW(list_, LVM_REDRAWITEMS, row, row);
+        if (row == current_) {
+            // The editor shows the stored text, keeping the caret near where it was.
+            DWORD start = 0;
+            ::SendMessageW(editor_, EM_GETSEL, reinterpret_cast<WPARAM>(&start), 0);
+            showCurrentText();
+            ::SendMessageW(editor_, EM_SETSEL, start, static_cast<LPARAM>(start));
+        }
+    }
+}
+
+void ItemGrid::undo() {
+    session_.closeTyping();
+    rowsChanged(session_.undo());
+}
+
+void ItemGrid::redo() {
+    session_.closeTyping();
+    rowsChanged(session_.redo());
 }
 
 void ItemGrid::toggleWholeSelection() {
@@ -247,6 +275,11 @@ LRESULT ItemGrid::onNotify(NMHDR* header) {
             if (draw->iSubItem < kFixedColumns && static_cast<int>(draw->nmcd.dwItemSpec) == current_) {
                 draw->clrTextBk = ::GetSysColor(COLOR_HIGHLIGHT);
                 draw->clrText = ::GetSysColor(COLOR_HIGHLIGHTTEXT);
+            } else if ((draw->iSubItem == 0 || draw->iSubItem == kFixedColumns) &&
+                       session_.isEdited(static_cast<int>(draw->nmcd.dwItemSpec))) {
+                // An edited text: its index and text cells tinted.
+                draw->clrTextBk = kEditedTint;
+                draw->clrText = ::GetSysColor(COLOR_WINDOWTEXT);
             } else if (draw->iSubItem < kFixedColumns) {
                 draw->clrTextBk = ::GetSysColor(COLOR_BTNFACE);
                 draw->clrText = ::GetSysColor(COLOR_BTNTEXT);
@@ -354,7 +387,11 @@ LRESULT ItemGrid::editorMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         }
         break;
     case WM_CHAR:
-        if (wParam == L'\t' || wParam == L'\r' || wParam == L'\n' || wParam == 0x1B) return 0;
+        // Tab, Enter, Escape, and Ctrl+Z and Ctrl+Y, which the window's undo and redo take.
+        if (wParam == L'\t' || wParam == L'\r' || wParam == L'\n' || wParam == 0x1B ||
+            wParam == 0x1A || wParam == 0x19) {
+            return 0;
+        }
         break;
     default: break;
     }

@@ -7,6 +7,7 @@
 
 #include "CodePage.h"
 #include "Commands.h"
+#include "EditSession.h"
 #include "ItemGrid.h"
 #include "ItemTable.h"
 #include "OpenDialog.h"
@@ -48,12 +49,14 @@ public:
     void btnSaveResClick();
     void btnAboutClick();
 
-    // Ctrl+O and Ctrl+S, wherever the focus is: true when `message` was one and has run.
+    // Ctrl+O, Ctrl+S, and Ctrl+Z (undo), Ctrl+Y and Ctrl+Shift+Z (redo), wherever the focus is:
+    // true when `message` was one and has run.
     bool handleShortcut(const MSG& message);
 
     std::wstring GetVersionText() const;
 
     const ItemTable& table() const { return table_; }
+    const EditSession& session() const { return session_; }
     const std::string& trace() const { return trace_; }
     const OpenDialog& openDialog() const { return OD1; }
     bool holdsSource() const { return SourceStream != nullptr; }
@@ -85,6 +88,7 @@ private:
     ProgramFolders folders_;
     CodePage codePage_;
     ItemTable table_;
+    EditSession session_{table_, codePage_};
     std::string trace_;
     SourceHandle SourceStream;
     OpenDialog OD1;

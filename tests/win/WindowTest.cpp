@@ -321,7 +321,8 @@ TEST_F(WindowTest, OpensThroughTheDialogListsExportsAndSaves) {
     EXPECT_EQ(cell(0, 3), L"3");
     EXPECT_EQ(cell(1, 1), L"3");
     EXPECT_EQ(cell(1, 2), L"25");
-    EXPECT_EQ(textOf(editor()), L"Hi\u2400");
+    EXPECT_EQ(textOf(editor()), L"Hi\u2205");  // the zero byte's mark
+    EXPECT_FALSE(form->session().isEdited(0));  // the saved texts are the new originals
 }
 
 TEST_F(WindowTest, TheDialogOffersTheLastConfirmedNameAndFilter) {
@@ -591,6 +592,45 @@ TEST_F(WindowTest, AnImageContainerListsItsItemsWithoutTextAndSavesThemUnchanged
     const std::string output = program.exportPath("gamepic.res").string();
     EXPECT_EQ(saved[0].text.rfind(L"Output File Ready: " + wide(output), 0), 0u) << saved[0].text;
     EXPECT_EQ(readFile(output).substr(0, source.size()), source);
+}
+
+TEST_F(WindowTest, MarksInvisibleBytesAndUndoesAcrossCells) {
+    open(program.put("marks text.res", textContainer({"one\ntwo\t\x01", "Hello"})));
+    EXPECT_EQ(cell(0, 4), L"one\u21B5two\u21E5\u2801");
+    EXPECT_EQ(textOf(editor()), L"one\u21B5two\u21E5\u2801");
+
+    // Typing a mark types its byte; the row counts as edited.
+    press(VK_RETURN);  // the caret to the end
+    type(L"\u21A4");
+    EXPECT_EQ(form->table().rows[0].text, "one\ntwo\t\x01\r");
+    EXPECT_TRUE(form->session().isEdited(0));
+
+    press(VK_DOWN);
+    type(L"Bye");
+    EXPECT_EQ(form->table().rows[1].text, "Bye");
+
+    BYTE keys[256] = {};
+    ::GetKeyboardState(keys);
+    keys[VK_CONTROL] = 0x80;
+    ::SetKeyboardState(keys);
+    const auto shortcut = [this](WPARAM key) {
+        MSG message{};
+        message.hwnd = editor();
+        message.message = WM_KEYDOWN;
+        message.wParam = key;
+        return form->handleShortcut(message);
+    };
+    // Ctrl+Z takes back this cell's typing, then the other cell's; Ctrl+Y brings it back.
+    EXPECT_TRUE(shortcut('Z'));
+    EXPECT_EQ(form->table().rows[1].text, "Hello");
+    EXPECT_EQ(textOf(editor()), L"Hello");
+    EXPECT_TRUE(shortcut('Z'));
+    EXPECT_EQ(form->table().rows[0].text, "one\ntwo\t\x01");
+    EXPECT_FALSE(form->session().isEdited(0));
+    EXPECT_TRUE(shortcut('Y'));
+    EXPECT_EQ(form->table().rows[0].text, "one\ntwo\t\x01\r");
+    keys[VK_CONTROL] = 0;
+    ::SetKeyboardState(keys);
 }
 
 }  // namespace
