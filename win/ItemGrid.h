@@ -60,6 +60,8 @@ private:
     static bool isRowKey(WPARAM key);
     void moveByKey(WPARAM key);
     std::wstring cellText(int row, int column) const;
+    // The hover text of a row: its original when edited, its placeholder problem.
+    std::wstring rowTip(int row) const;
     // Puts the editor over the current row's text cell, or hides it while that row is out of
     // sight.
     void placeEditor();

@@ -608,6 +608,17 @@ TEST_F(WindowTest, MarksInvisibleBytesAndUndoesAcrossCells) {
     press(VK_DOWN);
     type(L"Bye");
     EXPECT_EQ(form->table().rows[1].text, "Bye");
+    // Hovering over the edited row shows its original, as the table shows texts.
+    wchar_t tipText[256] = {};
+    NMLVGETINFOTIPW tip{};
+    tip.hdr.hwndFrom = list();
+    tip.hdr.code = LVN_GETINFOTIPW;
+    tip.pszText = tipText;
+    tip.cchTextMax = 256;
+    tip.iItem = 0;
+    ::SendMessageW(form->handle(), WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&tip));
+    // The added carriage return is a line break the original lacks.
+    EXPECT_STREQ(tipText, L"Original: one\u21B5two\u21E5\u2801\nPlaceholders: added \\r");
 
     BYTE keys[256] = {};
     ::GetKeyboardState(keys);
