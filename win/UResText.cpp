@@ -2,6 +2,7 @@
 
 #include <commctrl.h>
 
+#include <iterator>
 #include <stdexcept>
 #include <utility>
 
@@ -34,6 +35,20 @@ HWND child(HWND parent, const wchar_t* className, const wchar_t* text, DWORD sty
     if (!window) throw std::runtime_error("Cannot create the window's controls");
     return window;
 }
+
+// The Windows code pages the texts can be shown in, with the script each is for.
+struct WindowsCodePage {
+    const char* name;
+    const wchar_t* script;
+};
+constexpr WindowsCodePage kWindowsCodePages[] = {
+    {"windows-1250", L"Central European"}, {"windows-1251", L"Cyrillic"},
+    {"windows-1252", L"Western European"}, {"windows-1253", L"Greek"},
+    {"windows-1254", L"Turkish"},          {"windows-1255", L"Hebrew"},
+    {"windows-1256", L"Arabic"},           {"windows-1257", L"Baltic"},
+    {"windows-1258", L"Vietnamese"},       {"windows-874", L"Thai"},
+    {"windows-932", L"Japanese"},          {"windows-936", L"Chinese Simplified"},
+    {"windows-949", L"Korean"},            {"windows-950", L"Chinese Traditional"}};
 
 // The log's text as the edit control shows lines.
 std::wstring logText(const std::string& trace) {
@@ -111,7 +126,12 @@ void TForm1::createControls() {
     btnSaveRes = child(form_, L"BUTTON", L"Save RES",
                        WS_VISIBLE | WS_TABSTOP | WS_DISABLED | BS_PUSHBUTTON, idSaveRes);
     btnAbout = child(form_, L"BUTTON", L"About", WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, idAbout);
-    for (HWND button : {btnOpenRes, PageControl1, btnSaveRes, btnAbout}) setFont(button);
+    // Not a tab stop: the design's tab order stays as it is.
+    btnCodePage = child(form_, L"BUTTON", toUtf16(codePage_.name()).c_str(),
+                        WS_VISIBLE | BS_PUSHBUTTON, idCodePage);
+    for (HWND button : {btnOpenRes, PageControl1, btnSaveRes, btnAbout, btnCodePage}) {
+        setFont(button);
+    }
 
     // One tab: the log's page has none, so the user never reaches it.
     TCITEMW tab{};
@@ -152,6 +172,7 @@ void TForm1::layOut() {
     constexpr UINT flags = SWP_NOZORDER | SWP_NOACTIVATE;
     ::SetWindowPos(btnOpenRes, nullptr, 2, 2, 75, 25, flags);
     ::SetWindowPos(btnSaveRes, nullptr, 108, 2, 75, 25, flags);
+    ::SetWindowPos(btnCodePage, nullptr, 190, 2, 130, 25, flags);
     // The About button keeps 3 pixels to the right edge, the page control 1 to the right and
     // bottom edges.
     ::SetWindowPos(btnAbout, nullptr, width - 3 - 75, 2, 75, 25, flags);
@@ -174,6 +195,36 @@ void TForm1::showCommandResult() {
     // shown to the user: the log gets its lines when its page is shown.
     logStale_ = true;
     if (::IsWindowVisible(TabSheet1)) showLog();
+}
+
+bool TForm1::chooseCodePage(const std::string& name) {
+    const auto page = CodePage::byName(name);
+    if (!page) return false;
+    codePage_ = *page;
+    session_.codePageChanged();
+    ::SetWindowTextW(btnCodePage, toUtf16(codePage_.name()).c_str());
+    SG1->tableChanged();  // the editor shows the text anew and stores nothing
+    return true;
+}
+
+void TForm1::showCodePageMenu() {
+    const HMENU menu = ::CreatePopupMenu();
+    UINT command = 1;
+    for (const WindowsCodePage& page : kWindowsCodePages) {
+        const std::wstring label = toUtf16(page.name) + L"\t" + page.script;
+        const bool current = codePage_.name() == page.name;
+        ::AppendMenuW(menu, MF_STRING | (current ? MF_CHECKED : 0), command++, label.c_str());
+    }
+    RECT button{};
+    ::GetWindowRect(btnCodePage, &button);
+    const auto chosen = static_cast<UINT>(::TrackPopupMenu(
+        menu, TPM_RETURNCMD | TPM_LEFTALIGN | TPM_TOPALIGN, button.left, button.bottom, 0, form_,
+        nullptr));
+    ::DestroyMenu(menu);
+    if (chosen >= 1 && chosen <= std::size(kWindowsCodePages)) {
+        chooseCodePage(kWindowsCodePages[chosen - 1].name);
+    }
+    ::SetFocus(SG1->editor());
 }
 
 void TForm1::showLog() {
@@ -322,6 +373,7 @@ LRESULT TForm1::formMessage(UINT message, WPARAM wParam, LPARAM lParam) {
             case idOpenRes: btnOpenResClick(); return 0;
             case idSaveRes: btnSaveResClick(); return 0;
             case idAbout: btnAboutClick(); return 0;
+            case idCodePage: showCodePageMenu(); return 0;
             default: break;
             }
         }

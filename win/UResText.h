@@ -27,7 +27,7 @@ public:
     static constexpr int kDesignClientHeight = 486;
 
     // Control ids (WM_COMMAND).
-    enum : int { idOpenRes = 101, idSaveRes, idAbout, idPageControl, idMemo, idGrid };
+    enum : int { idOpenRes = 101, idSaveRes, idAbout, idPageControl, idMemo, idGrid, idCodePage };
 
     // Creates the window (not yet shown) working in `folders`: the program folder with its
     // export folder dat\ and palette.bin.
@@ -55,6 +55,11 @@ public:
 
     std::wstring GetVersionText() const;
 
+    // Shows the texts in another code page ("windows-1251", ...): what is shown and what can be
+    // typed change, never a byte of a text. False for a name that is no code page.
+    bool chooseCodePage(const std::string& name);
+    const CodePage& codePage() const { return codePage_; }
+
     const ItemTable& table() const { return table_; }
     const EditSession& session() const { return session_; }
     const std::string& trace() const { return trace_; }
@@ -69,6 +74,8 @@ public:
     std::unique_ptr<ItemGrid> SG1;
     HWND btnSaveRes = nullptr;
     HWND btnAbout = nullptr;
+    // Beside Save: the code page the texts are shown in; a click offers the others.
+    HWND btnCodePage = nullptr;
 
 private:
     static LRESULT CALLBACK formProc(HWND, UINT, WPARAM, LPARAM);
@@ -84,6 +91,7 @@ private:
     void showCommandResult();
     // Puts the trace of the last Open into Memo1 if it is not there yet.
     void showLog();
+    void showCodePageMenu();
 
     ProgramFolders folders_;
     CodePage codePage_;

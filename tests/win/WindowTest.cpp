@@ -644,5 +644,25 @@ TEST_F(WindowTest, MarksInvisibleBytesAndUndoesAcrossCells) {
     ::SetKeyboardState(keys);
 }
 
+TEST_F(WindowTest, TheCodePageChangesWhatIsShownNeverTheBytes) {
+    open(program.put("pages text.res", textContainer({"\xC0\xE1"})));
+    ASSERT_TRUE(form->chooseCodePage("windows-1252"));
+    EXPECT_EQ(cell(0, 4), L"\u00C0\u00E1");
+    EXPECT_EQ(textOf(form->btnCodePage), L"windows-1252");
+    ASSERT_TRUE(form->chooseCodePage("1251"));
+    EXPECT_EQ(textOf(form->btnCodePage), L"windows-1251");
+    EXPECT_EQ(cell(0, 4), L"\u0410\u0431");
+    EXPECT_EQ(textOf(editor()), L"\u0410\u0431");
+    EXPECT_EQ(form->table().rows[0].text, "\xC0\xE1");
+    EXPECT_FALSE(form->session().isEdited(0));
+    // What the page holds can be typed; the Latin page's letters no longer can.
+    press(VK_RETURN);
+    type(L"\u0416\u00E9");
+    EXPECT_EQ(form->table().rows[0].text, "\xC0\xE1\xC6");
+    EXPECT_FALSE(form->chooseCodePage("utf-8"));
+    // Not in the tab order: the design's order stays.
+    EXPECT_FALSE(::GetWindowLongPtrW(form->btnCodePage, GWL_STYLE) & WS_TABSTOP);
+}
+
 }  // namespace
 }  // namespace zarn::test
