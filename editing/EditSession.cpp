@@ -91,6 +91,38 @@ PlaceholderCheck EditSession::placeholderCheck(int row) const {
                              m_codePage.decode(currentText(row)));
 }
 
+TextFinder EditSession::finder(SearchScope scope) const {
+    TextFinder finder(m_table, m_codePage);
+    switch (scope) {
+        case SearchScope::AllTexts:
+            break;
+        case SearchScope::ListedTexts:
+            finder.setTexts([this](int row) { return listedText(row); });
+            break;
+        case SearchScope::EditedTexts:
+            finder.setRowFilter([this](int row) { return isEdited(row); });
+            break;
+        case SearchScope::ProblemTexts:
+            finder.setRowFilter([this](int row) { return hasPlaceholderProblem(row); });
+            break;
+    }
+    return finder;
+}
+
+int EditSession::rowOfIndex(int index) const {
+    // Rows are listed by index, so the row is the index unless a command left gaps.
+    const auto has = [&](std::size_t row) {
+        return m_table.rows[row].has(ItemRow::IndexCell) && m_table.rows[row].index == index;
+    };
+    if (index >= 0 && static_cast<std::size_t>(index) < m_table.rows.size() &&
+        has(static_cast<std::size_t>(index)))
+        return index;
+    for (std::size_t row = 0; row < m_table.rows.size(); ++row) {
+        if (has(row)) return static_cast<int>(row);
+    }
+    return -1;
+}
+
 void EditSession::clear() {
     m_edits.clear();
     m_sources.clear();
@@ -102,8 +134,7 @@ void EditSession::codePageChanged() {
 }
 
 void EditSession::keepSource(int row) {
-    m_sources.keep(row, m_table.rows[static_cast<std::size_t>(row)].text,
-                   m_table.textsTerminated);
+    m_sources.keep(row, m_table.rows[static_cast<std::size_t>(row)].text, m_table.textsTerminated);
 }
 
 void EditSession::recheck(int row) {
