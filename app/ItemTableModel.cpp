@@ -143,6 +143,7 @@ void ItemTableModel::replaceTexts(std::vector<std::pair<int, std::string>> texts
     changes.reserve(texts.size());
     std::vector<int> rows;
     rows.reserve(texts.size());
+    m_sources.reserve(texts.size());
     for (auto& [row, bytes] : texts) {
         keepSource(row);
         std::string& text = m_table.rows[static_cast<std::size_t>(row)].text;
@@ -185,6 +186,7 @@ std::string_view ItemTableModel::listedText(int row) const {
 
 std::size_t ItemTableModel::loadTranslation(std::vector<std::pair<int, std::string>> texts) {
     std::vector<std::pair<int, std::string>> changed;
+    changed.reserve(texts.size());
     for (auto& [row, bytes] : texts) {
         m_sources.noteLoaded(row, bytes, listedText(row));
         // After a Save every text ends in its zero byte, a loaded one too.
@@ -192,8 +194,10 @@ std::size_t ItemTableModel::loadTranslation(std::vector<std::pair<int, std::stri
         if (bytes != m_table.rows[static_cast<std::size_t>(row)].text)
             changed.emplace_back(row, std::move(bytes));
     }
-    std::sort(changed.begin(), changed.end(),
-              [](const auto& a, const auto& b) { return a.first < b.first; });
+    const auto byRow = [](const auto& a, const auto& b) { return a.first < b.first; };
+    // A file written by the window or restext lists the rows in order already.
+    if (!std::is_sorted(changed.begin(), changed.end(), byRow))
+        std::sort(changed.begin(), changed.end(), byRow);
     const std::size_t count = changed.size();
     replaceTexts(std::move(changed));
     return count;
@@ -216,7 +220,9 @@ void ItemTableModel::recheck(int row) {
         m_placeholderMarks.update(row, {}, {});
         return;
     }
-    m_placeholderMarks.update(row, m_codePage.decode(source), m_codePage.decode(text));
+    m_codePage.decode(source, m_decodedSource);
+    m_codePage.decode(text, m_decodedText);
+    m_placeholderMarks.update(row, m_decodedSource, m_decodedText);
 }
 
 void ItemTableModel::codePageChanged() {

@@ -104,6 +104,9 @@ private:
     SourceTexts m_sources;
     PlaceholderMarks m_placeholderMarks;
     const CodePage& m_codePage;
+    // recheck's texts as characters, their room kept from row to row.
+    std::u16string m_decodedSource;
+    std::u16string m_decodedText;
 };
 
 }  // namespace zarn
