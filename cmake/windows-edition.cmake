@@ -1,5 +1,5 @@
 # The Windows edition's build pieces (see the top-level CMakeLists.txt): Win32 settings,
-# GoogleTest from Debian's sources and the version resource of every .exe.
+# GoogleTest from Debian's sources, the program's icon and the version resource of every .exe.
 
 # The Win32 API as the programs use it: the W functions are called by name, with UTF-16 paths.
 add_compile_definitions(WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0601)
@@ -27,6 +27,37 @@ function(zarn_windows_googletest)
   set(CMAKE_GTEST_DISCOVER_TESTS_DISCOVERY_MODE PRE_TEST PARENT_SCOPE)
 endfunction()
 
+# The program's icon as Windows wants it: one .ico holding the Linux artwork rendered at every
+# size of ZARN_ICON_SIZES (32-bit BMP entries, the 256-pixel one as PNG), made at build time
+# from release/ID.svg. ZARN_WINDOWS_ICON names the file; the programs of
+# ZARN_WINDOWS_ICON_PROGRAMS carry it as ICON resource 1 (see zarn_add_version_resources), which
+# Explorer, the Start-menu entry and the window's class (LoadIcon(instance, MAKEINTRESOURCE(1)))
+# show. Target zarn_windows_icon builds it.
+find_program(ZARN_RSVG_CONVERT rsvg-convert REQUIRED)
+find_program(ZARN_IMAGEMAGICK_CONVERT NAMES magick convert REQUIRED)
+set(ZARN_WINDOWS_ICON ${CMAKE_BINARY_DIR}/icon/ZarnResTextEdit.ico)
+set(ZARN_WINDOWS_ICON_PROGRAMS ZarnResTextEdit restext)
+block()
+  set(svg ${CMAKE_SOURCE_DIR}/release/${ZARN_APP_ID}.svg)
+  set(render "")
+  set(pngs "")
+  foreach(size IN LISTS ZARN_ICON_SIZES)
+    set(png ${CMAKE_BINARY_DIR}/icon/${size}.png)
+    list(APPEND render COMMAND ${ZARN_RSVG_CONVERT} -w ${size} -h ${size} -o ${png} ${svg})
+    list(APPEND pngs ${png})
+  endforeach()
+  # -strip: no time stamps in the PNG entry, so that the same artwork gives the same bytes.
+  add_custom_command(
+    OUTPUT ${ZARN_WINDOWS_ICON}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/icon
+    ${render}
+    COMMAND ${ZARN_IMAGEMAGICK_CONVERT} ${pngs} -strip ${ZARN_WINDOWS_ICON}
+    DEPENDS ${svg}
+    COMMENT "Making the program's icon ZarnResTextEdit.ico"
+    VERBATIM)
+endblock()
+add_custom_target(zarn_windows_icon DEPENDS ${ZARN_WINDOWS_ICON})
+
 # Every .exe carries a version resource (FILEVERSION and PRODUCTVERSION from the project
 # version, strings in U.S. English, code page 1252), which restext --version reads back.
 function(zarn_add_version_resources)
@@ -53,7 +84,14 @@ function(zarn_add_version_resources)
       set(ZARN_FILE_DESCRIPTION "Zarn RES Text Editor: ${target}")
     endif()
     set(ZARN_EXE_NAME ${target})
+    set(ZARN_ICON_RESOURCE "")
     set(rc ${CMAKE_BINARY_DIR}/version-resources/${target}.rc)
+    if(target IN_LIST ZARN_WINDOWS_ICON_PROGRAMS)
+      set(ZARN_ICON_RESOURCE "1 ICON \"${ZARN_WINDOWS_ICON}\"")
+      add_dependencies(${target} zarn_windows_icon)
+      set_source_files_properties(${rc} TARGET_DIRECTORY ${target}
+                                  PROPERTIES OBJECT_DEPENDS ${ZARN_WINDOWS_ICON})
+    endif()
     configure_file(${CMAKE_SOURCE_DIR}/cmake/version.rc.in ${rc} @ONLY)
     target_sources(${target} PRIVATE ${rc})
   endforeach()
