@@ -28,8 +28,7 @@ class EditSession {
 public:
     // `codePage` is the window's current page: it may be assigned another page, after which
     // codePageChanged() is called.
-    EditSession(ItemTable& table, const CodePage& codePage)
-        : m_table(table), m_codePage(codePage) {}
+    EditSession(ItemTable& table, const CodePage& codePage) : m_table(table), m_codePage(codePage) {}
 
     const ItemTable& table() const { return m_table; }
     const CodePage& codePage() const { return m_codePage; }
