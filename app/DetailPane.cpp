@@ -18,7 +18,7 @@
 #include "EditControls.h"
 #include "ItemGrid.h"
 #include "ItemTableModel.h"
-#include "VisibleText.h"
+#include "QtVisibleText.h"
 
 namespace zarn {
 

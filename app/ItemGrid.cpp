@@ -16,7 +16,7 @@
 #include <limits>
 
 #include "ItemTableModel.h"
-#include "VisibleText.h"
+#include "QtVisibleText.h"
 
 namespace zarn {
 

@@ -5,12 +5,12 @@
 #include <algorithm>
 #include <string>
 
-#include "VisibleText.h"
+#include "QtVisibleText.h"
 
 namespace zarn {
 
 ItemTableModel::ItemTableModel(ItemTable& table, const CodePage& codePage, QObject* parent)
-    : QAbstractTableModel(parent), m_table(table), m_codePage(codePage) {}
+    : QAbstractTableModel(parent), m_table(table), m_session(table, codePage) {}
 
 int ItemTableModel::rowCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : static_cast<int>(m_table.rows.size());
@@ -32,21 +32,20 @@ const QColor kProblemColour(255, 176, 168);
 QVariant ItemTableModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid()) return {};
     if (role == Qt::BackgroundRole || role == Qt::ToolTipRole) {
-        const std::string* original = m_edits.originalText(index.row());
-        const bool problem = m_placeholderMarks.marked(index.row());
+        const bool edited = m_session.isEdited(index.row());
+        const bool problem = m_session.hasPlaceholderProblem(index.row());
         if (role == Qt::BackgroundRole) {
             if (problem && index.column() == IndexColumn) return QBrush(kProblemColour);
             const bool marked = index.column() == IndexColumn || index.column() == TextColumn;
-            return original && marked ? QVariant(QBrush(kEditedColour)) : QVariant();
+            return edited && marked ? QVariant(QBrush(kEditedColour)) : QVariant();
         }
-        if (!original && !problem) return {};
+        if (!edited && !problem) return {};
         // Rich text, so that the original shows exactly as it is, markup and blanks included,
         // with the marks of the cells.
         QString tip;
-        if (original)
+        if (const auto original = m_session.shownOriginal(index.row()))
             tip = QStringLiteral("<p style=\"white-space:pre\">Original: %1</p>")
-                      .arg(VisibleText::shown(qt::decode(m_codePage, *original), m_codePage)
-                               .toHtmlEscaped());
+                      .arg(QString::fromStdU16String(*original).toHtmlEscaped());
         if (problem)
             tip += QStringLiteral("<p style=\"white-space:pre\">Placeholders: %1</p>")
                        .arg(QString::fromStdString(placeholderCheck(index.row()).describe())
@@ -69,7 +68,7 @@ QVariant ItemTableModel::data(const QModelIndex& index, int role) const {
         case SizeColumn:
             return number(ItemRow::SizeCell, row.size);
         case TextColumn:
-            return VisibleText::shown(qt::decode(m_codePage, row.text), m_codePage);
+            return VisibleText::shown(qt::decode(codePage(), row.text), codePage());
         default:
             return {};
     }
@@ -93,18 +92,10 @@ Qt::ItemFlags ItemTableModel::flags(const QModelIndex& index) const {
 }
 
 bool ItemTableModel::setData(const QModelIndex& index, const QVariant& value, int role) {
-    if (!index.isValid() || index.column() != TextColumn || role != Qt::EditRole ||
-        !m_table.textsEditable)
-        return false;
-    std::string bytes;
-    if (!qt::encode(m_codePage, VisibleText::decoded(value.toString(), m_codePage), bytes))
-        return false;
-    std::string& text = m_table.rows[static_cast<std::size_t>(index.row())].text;
-    if (bytes == text) return true;
-    keepSource(index.row());
-    m_edits.recordTyping(index.row(), text, bytes);
-    text = std::move(bytes);
-    recheck(index.row());
+    if (!index.isValid() || index.column() != TextColumn || role != Qt::EditRole) return false;
+    const QString typed = value.toString();
+    const EditSession::Stored stored = m_session.storeTyped(index.row(), qt::view(typed));
+    if (stored != EditSession::Stored::Changed) return stored == EditSession::Stored::Unchanged;
     // From the index cell on: the row's mark may have come or gone.
     Q_EMIT dataChanged(this->index(index.row(), 0), index,
                        {Qt::DisplayRole, Qt::EditRole, Qt::BackgroundRole, Qt::ToolTipRole});
@@ -132,100 +123,38 @@ QStringList ItemTableModel::extremeNumbers(int column) const {
 }
 
 void ItemTableModel::endCommand() {
-    m_edits.clear();
-    m_sources.clear();
-    m_placeholderMarks.clear();
+    m_session.clear();
     endResetModel();
 }
 
 void ItemTableModel::replaceTexts(std::vector<std::pair<int, std::string>> texts) {
-    std::vector<EditHistory::Change> changes;
-    changes.reserve(texts.size());
-    std::vector<int> rows;
-    rows.reserve(texts.size());
-    for (auto& [row, bytes] : texts) {
-        keepSource(row);
-        std::string& text = m_table.rows[static_cast<std::size_t>(row)].text;
-        changes.push_back({row, std::move(text), bytes});
-        text = std::move(bytes);
-        recheck(row);
-        rows.push_back(row);
-    }
-    m_edits.recordStep(std::move(changes));
+    textsChanged(m_session.replaceTexts(std::move(texts)));
+}
+
+int ItemTableModel::undoEdit() { return replayed(m_session.undo()); }
+
+int ItemTableModel::redoEdit() { return replayed(m_session.redo()); }
+
+int ItemTableModel::replayed(const std::vector<int>& rows) {
     textsChanged(rows);
-}
-
-int ItemTableModel::undoEdit() {
-    for (const int row : m_edits.rowsOfNextStep(true)) keepSource(row);
-    const std::vector<int> rows = m_edits.undo(m_table);
-    for (const int row : rows) recheck(row);
-    textsChanged(rows);
-    if (!rows.empty()) Q_EMIT historyReplayed();
-    return rows.empty() ? -1 : rows.front();
-}
-
-int ItemTableModel::redoEdit() {
-    for (const int row : m_edits.rowsOfNextStep(false)) keepSource(row);
-    const std::vector<int> rows = m_edits.redo(m_table);
-    for (const int row : rows) recheck(row);
-    textsChanged(rows);
-    if (!rows.empty()) Q_EMIT historyReplayed();
-    return rows.empty() ? -1 : rows.front();
-}
-
-std::string_view ItemTableModel::currentText(int row) const {
-    return SourceTexts::withoutTerminator(m_table.rows[static_cast<std::size_t>(row)].text,
-                                          m_table.textsTerminated);
-}
-
-std::string_view ItemTableModel::listedText(int row) const {
-    return m_sources.listed(row, m_table.rows[static_cast<std::size_t>(row)].text,
-                            m_table.textsTerminated);
+    if (rows.empty()) return -1;
+    Q_EMIT historyReplayed();
+    return rows.front();
 }
 
 std::size_t ItemTableModel::loadTranslation(std::vector<std::pair<int, std::string>> texts) {
-    std::vector<std::pair<int, std::string>> changed;
-    for (auto& [row, bytes] : texts) {
-        m_sources.noteLoaded(row, bytes, listedText(row));
-        // After a Save every text ends in its zero byte, a loaded one too.
-        if (m_table.textsTerminated) bytes.push_back('\0');
-        if (bytes != m_table.rows[static_cast<std::size_t>(row)].text)
-            changed.emplace_back(row, std::move(bytes));
-    }
-    std::sort(changed.begin(), changed.end(),
-              [](const auto& a, const auto& b) { return a.first < b.first; });
-    const std::size_t count = changed.size();
-    replaceTexts(std::move(changed));
-    return count;
-}
-
-PlaceholderCheck ItemTableModel::placeholderCheck(int row) const {
-    return checkPlaceholders(m_codePage.decode(listedText(row)),
-                             m_codePage.decode(currentText(row)));
-}
-
-void ItemTableModel::keepSource(int row) {
-    m_sources.keep(row, m_table.rows[static_cast<std::size_t>(row)].text,
-                   m_table.textsTerminated);
-}
-
-void ItemTableModel::recheck(int row) {
-    const std::string_view source = listedText(row);
-    const std::string_view text = currentText(row);
-    if (source == text) {
-        m_placeholderMarks.update(row, {}, {});
-        return;
-    }
-    m_placeholderMarks.update(row, m_codePage.decode(source), m_codePage.decode(text));
+    const std::vector<int> rows = m_session.loadTranslation(std::move(texts));
+    textsChanged(rows);
+    return rows.size();
 }
 
 void ItemTableModel::codePageChanged() {
-    m_sources.forEachChangedRow([this](int row) { recheck(row); });
+    m_session.codePageChanged();
     cellsRewritten();
 }
 
 void ItemTableModel::startAfresh() {
-    m_edits.clear();
+    m_session.startAfresh();
     if (rowCount() > 0) Q_EMIT dataChanged(index(0, 0), index(rowCount() - 1, ColumnCount - 1));
 }
 

@@ -5,9 +5,8 @@
 #include <utility>
 #include <vector>
 
-#include "EditHistory.h"
+#include "EditSession.h"
 #include "ItemTable.h"
-#include "PlaceholderMarks.h"
 #include "Placeholders.h"
 #include "QtCodePage.h"
 #include "SourceTexts.h"
@@ -16,7 +15,8 @@ namespace zarn {
 
 // The item table as the grid sees it: one model row per item row of the library's ItemTable,
 // which it wraps without copying; every cell is computed when the view asks for it. The
-// header row is the view's horizontal header.
+// header row is the view's horizontal header. What the texts show and how edits are kept is
+// the EditSession's (editing/), which the Win32 window drives too; this is its Qt face.
 class ItemTableModel : public QAbstractTableModel {
     Q_OBJECT
 
@@ -37,8 +37,9 @@ public:
     // page cannot hold.
     bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
 
-    const CodePage& codePage() const { return m_codePage; }
+    const CodePage& codePage() const { return m_session.codePage(); }
     const ItemTable& table() const { return m_table; }
+    const EditSession& session() const { return m_session; }
 
     // The smallest and the largest number of a number column as shown (one of them is its
     // widest number); none while the column is empty.
@@ -58,28 +59,28 @@ public:
     void cellsRewritten();
 
     // The edits since the last Open or completed Save: marks, original texts and undo.
-    const EditHistory& edits() const { return m_edits; }
+    const EditHistory& edits() const { return m_session.edits(); }
     // Stores new texts into several rows as one undo step (a replace all): row, bytes.
     void replaceTexts(std::vector<std::pair<int, std::string>> texts);
     // Undoes or redoes one step; returns the first row it changed, -1 when there was none.
     int undoEdit();
     int redoEdit();
     // The user left the cell: what is typed next is a step of its own.
-    void closeTypingStep() { m_edits.closeTyping(); }
+    void closeTypingStep() { m_session.closeTyping(); }
     // The texts as they are become the originals (a completed Save).
     void startAfresh();
 
     // A row's text less the zero byte that a Save appended, and the text as the last Open
     // listed it: the original that the text is a translation of.
-    std::string_view currentText(int row) const;
-    std::string_view listedText(int row) const;
-    const SourceTexts& sources() const { return m_sources; }
+    std::string_view currentText(int row) const { return m_session.currentText(row); }
+    std::string_view listedText(int row) const { return m_session.listedText(row); }
+    const SourceTexts& sources() const { return m_session.sources(); }
 
     // Rows whose text lost or added a placeholder against its source are marked; the marks
     // are kept per row and renewed when a text changes.
-    bool hasPlaceholderProblem(int row) const { return m_placeholderMarks.marked(row); }
-    std::size_t placeholderProblemCount() const { return m_placeholderMarks.count(); }
-    PlaceholderCheck placeholderCheck(int row) const;
+    bool hasPlaceholderProblem(int row) const { return m_session.hasPlaceholderProblem(row); }
+    std::size_t placeholderProblemCount() const { return m_session.placeholderProblemCount(); }
+    PlaceholderCheck placeholderCheck(int row) const { return m_session.placeholderCheck(row); }
 
     // Puts the texts a translation file gives into their rows as one undo step (rows whose
     // text is the same stay as they are) and notes which rows the file translated with their
@@ -95,15 +96,11 @@ Q_SIGNALS:
 
 private:
     void textsChanged(const std::vector<int>& rows);
-    // Before and after the text of `row` changes.
-    void keepSource(int row);
-    void recheck(int row);
+    // After an undo or a redo: returns the first row changed, -1 for none.
+    int replayed(const std::vector<int>& rows);
 
     ItemTable& m_table;
-    EditHistory m_edits;
-    SourceTexts m_sources;
-    PlaceholderMarks m_placeholderMarks;
-    const CodePage& m_codePage;
+    EditSession m_session;
 };
 
 }  // namespace zarn

@@ -1,6 +1,7 @@
 // What several of restext's commands share.
 #include "RestextCommands.h"
 
+#include "CommandLine.h"
 #include "Commands.h"
 #include "ContainerLayout.h"
 #include "ContainerRows.h"
@@ -24,6 +25,35 @@ void requireTextContainer(const std::string& containerPath) {
             "not a text container (its file name does not contain \"text\"); restext exports "
             "and imports the texts of text containers only");
     }
+}
+
+TranslationFormat translationOperandFormat(const std::string& translationPath) {
+    TranslationFormat format{};
+    if (!translationFormatOf(translationPath, format)) {
+        throw UsageError("TRANSLATION must end in .po, .pot or .csv: " + translationPath);
+    }
+    return format;
+}
+
+TranslatedContainer readTranslatedContainer(const std::string& containerPath,
+                                            const std::string& translationPath,
+                                            const std::optional<std::string>& askedPage,
+                                            const CodePage& defaultPage, FileSystem& fs) {
+    requireTextContainer(containerPath);
+    auto source = fs.openRead(containerPath);
+    ItemTable table;
+    table.rows.clear();
+    std::string trace;
+    readContainer(*source, ContainerKind::Text, table, trace);
+
+    auto translationFile = fs.openRead(translationPath);
+    const TranslationFile translation = readTranslationFile(translationPath);
+    CodePage codePage =
+        codePageForTranslation(askedPage, translation.codePage, translationPath, defaultPage);
+    std::vector<TranslatedText> texts =
+        translatedTexts(translation, translationPath, table.rows.size(), codePage);
+    return {std::move(source), std::move(translationFile), std::move(table), std::move(codePage),
+            std::move(texts)};
 }
 
 // The library's "Stream read error", and what restext can tell about where and why.

@@ -10,7 +10,9 @@
 
 #include "CodePage.h"
 #include "FileSystem.h"
+#include "ItemTable.h"
 #include "ReplacingOutput.h"
+#include "TranslatedTexts.h"
 #include "Translation.h"
 
 namespace zarn {
@@ -69,6 +71,25 @@ class ContainerRows;
 
 // Export and import work on texts: an image container is refused (CommandError).
 void requireTextContainer(const std::string& containerPath);
+
+// The TRANSLATION operand of import and check names a PO, POT or CSV file (UsageError
+// otherwise); returns which.
+TranslationFormat translationOperandFormat(const std::string& translationPath);
+
+// A text container's rows and the new texts a translation gives them, read as import and check
+// read them: both files held open while they are read (so that an output can be told apart
+// from them), the code page chosen by codePageForTranslation, the file's refusals thrown.
+struct TranslatedContainer {
+    std::unique_ptr<InputFile> source;
+    std::unique_ptr<InputFile> translationFile;
+    ItemTable table;
+    CodePage codePage;
+    std::vector<TranslatedText> texts;
+};
+TranslatedContainer readTranslatedContainer(const std::string& containerPath,
+                                            const std::string& translationPath,
+                                            const std::optional<std::string>& askedPage,
+                                            const CodePage& defaultPage, FileSystem& fs);
 
 // The library's "Stream read error" for a container whose rows cannot all be read (the
 // offset table, or the item at unreadable), and what restext can tell about where and why.

@@ -18,10 +18,7 @@ std::vector<Job> planCheck(const Invocation& call) {
     if (files.size() != 2) {
         throw UsageError("check takes one FILE.res and one TRANSLATION file");
     }
-    TranslationFormat format{};
-    if (!translationFormatOf(files[1], format)) {
-        throw UsageError("TRANSLATION must end in .po, .pot or .csv: " + files[1]);
-    }
+    translationOperandFormat(files[1]);
     const std::string file = files[0];
     const std::string translation = files[1];
     const std::optional<std::string> askedPage = line.value("--codepage");
@@ -60,19 +57,12 @@ std::vector<std::string> placeholderProblems(const std::string& containerPath,
                                              const std::string& translationPath,
                                              const std::optional<std::string>& askedPage,
                                              const CodePage& defaultPage, FileSystem& fs) {
-    requireTextContainer(containerPath);
-    const auto source = fs.openRead(containerPath);
-    ItemTable table;
-    table.rows.clear();
-    std::string trace;
-    readContainer(*source, ContainerKind::Text, table, trace);
-
-    const TranslationFile translation = readTranslationFile(translationPath);
-    const CodePage codePage =
-        codePageForTranslation(askedPage, translation.codePage, translationPath, defaultPage);
+    const TranslatedContainer read =
+        readTranslatedContainer(containerPath, translationPath, askedPage, defaultPage, fs);
+    const ItemTable& table = read.table;
+    const CodePage& codePage = read.codePage;
     std::vector<std::string> problems;
-    for (const TranslatedText& text :
-         translatedTexts(translation, translationPath, table.rows.size(), codePage)) {
+    for (const TranslatedText& text : read.texts) {
         const PlaceholderCheck check = checkPlaceholders(
             codePage.decode(table.rows[text.index].text), codePage.decode(text.bytes));
         if (check.ok()) continue;

@@ -41,10 +41,7 @@ std::vector<Job> planImport(const Invocation& call) {
         if (files.size() != 2) {
             throw UsageError("import with -o takes one FILE.res and one TRANSLATION file");
         }
-        TranslationFormat format{};
-        if (!translationFormatOf(files[1], format)) {
-            throw UsageError("TRANSLATION must end in .po, .pot or .csv: " + files[1]);
-        }
+        translationOperandFormat(files[1]);
         const std::string file = files[0];
         const std::string translation = files[1];
         const std::string out = *output;
@@ -98,20 +95,10 @@ Command importCommand() {
 int importTranslations(const std::string& containerPath, const std::string& translationPath,
                        const std::string& outputPath, const std::optional<std::string>& askedPage,
                        const CodePage& defaultPage, FileSystem& fs) {
-    requireTextContainer(containerPath);
-    const auto source = fs.openRead(containerPath);
-    ItemTable table;
-    table.rows.clear();
-    std::string trace;
-    readContainer(*source, ContainerKind::Text, table, trace);
-
-    // Held open while it is read, so that it can be told apart from the output.
-    const auto translationFile = fs.openRead(translationPath);
-    const TranslationFile translation = readTranslationFile(translationPath);
-    const CodePage codePage =
-        codePageForTranslation(askedPage, translation.codePage, translationPath, defaultPage);
-    std::vector<TranslatedText> replacements =
-        translatedTexts(translation, translationPath, table.rows.size(), codePage);
+    TranslatedContainer read =
+        readTranslatedContainer(containerPath, translationPath, askedPage, defaultPage, fs);
+    ItemTable& table = read.table;
+    std::vector<TranslatedText>& replacements = read.texts;
 
     // Refused before anything is written: no reader could open what a wrapped offset points to.
     std::vector<std::uint64_t> lengths;
@@ -124,8 +111,8 @@ int importTranslations(const std::string& containerPath, const std::string& tran
         }
     }
     for (TranslatedText& text : replacements) table.rows[text.index].text = std::move(text.bytes);
-    ReplacingOutput output(outputPath, {source.get(), translationFile.get()}, fs);
-    writeContainer(*source, table, output.file());
+    ReplacingOutput output(outputPath, {read.source.get(), read.translationFile.get()}, fs);
+    writeContainer(*read.source, table, output.file());
     output.commit();
     return static_cast<int>(replacements.size());
 }

@@ -6,7 +6,6 @@
 
 #include "DetailPane.h"
 #include "ItemTableModel.h"
-#include "SourceTexts.h"
 
 namespace zarn {
 namespace {
@@ -94,25 +93,6 @@ TEST_F(DeskModel, TheOriginalTooltipShowsTheMarksOfTheCells) {
     const QString tip = cell(1).data(Qt::ToolTipRole).toString();
     EXPECT_TRUE(tip.contains(QStringLiteral("Original: Line one\u21B5Line two")))
         << qPrintable(tip);
-}
-
-TEST(SourceTexts, KeepsTheListingAndWhatALoadedFileTranslatedAsItStands) {
-    SourceTexts sources;
-    sources.keep(1, "Shield", false);
-    sources.keep(1, "Schild", false);  // the first change holds the listing
-    EXPECT_EQ(sources.listed(1, "Schildchen", false), "Shield");
-    sources.noteLoaded(0, "Schwert", "Sword");
-    sources.noteLoaded(2, "OK", "OK");  // translated as it stands
-    EXPECT_FALSE(sources.translatedAsListed(0));
-    EXPECT_TRUE(sources.translatedAsListed(2));
-    // The zero byte a Save appended belongs to no text.
-    sources.keep(3, std::string_view("Bow\0", 4), true);
-    EXPECT_EQ(sources.listed(3, "Bogen", true), "Bow");
-    EXPECT_EQ(sources.listed(4, std::string_view("Axe\0", 4), true), "Axe");
-    EXPECT_EQ(sources.listed(4, std::string_view("Axe\0", 4), false), std::string_view("Axe\0", 4));
-    sources.clear();
-    EXPECT_EQ(sources.listed(1, "Schildchen", false), "Schildchen");
-    EXPECT_FALSE(sources.translatedAsListed(2));
 }
 
 TEST(DetailPaneText, LineBreakMarksBreakTheLine) {

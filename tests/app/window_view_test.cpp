@@ -22,7 +22,7 @@
 #include "Messages.h"
 #include "TestFiles.h"
 #include "UResText.h"
-#include "VisibleText.h"
+#include "QtVisibleText.h"
 #include "WindowFixture.h"
 
 namespace {

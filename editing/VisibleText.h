@@ -1,8 +1,9 @@
 #pragma once
 
-#include <QString>
+#include <string>
+#include <string_view>
 
-#include "QtCodePage.h"
+#include "CodePage.h"
 
 namespace zarn {
 
@@ -19,6 +20,8 @@ namespace zarn {
 // No Windows code page holds any of the marks, so a mark always stands for its byte and the
 // bytes of a text survive display and store unchanged; the fonts of a plain desktop draw them
 // all. Typing or pasting a mark types the byte it stands for.
+//
+// Both windows call this; app/QtVisibleText.h gives the same functions for QString.
 namespace VisibleText {
 
 inline constexpr char16_t kLineFeedMark = u'\u21B5';
@@ -27,16 +30,29 @@ inline constexpr char16_t kTabMark = u'\u21E5';
 inline constexpr char16_t kZeroByteMark = u'\u2205';
 inline constexpr char16_t kByteMarkBase = u'\u2800';
 
-// The shown form of a text as qt::decode(codePage, ) gives it.
-QString shown(const QString& decoded, const CodePage& codePage);
+// The shown form of a text as CodePage::decode() gives it.
+std::u16string shown(std::u16string decoded, const CodePage& codePage);
+// The shown form of a row's bytes: shown(codePage.decode(bytes)).
+std::u16string shownBytes(std::string_view bytes, const CodePage& codePage);
 
 // Back to what CodePage::encode() takes: each mark becomes the character it stands for in
 // `codePage`; everything else stays (a Braille pattern that marks no byte of the page stays
 // itself, and the page refuses it like any character it cannot hold).
-QString decoded(const QString& shown, const CodePage& codePage);
+std::u16string decoded(std::u16string shown, const CodePage& codePage);
+
+// The mark shown in place of the decoded character `c`, or 0 when `c` shows as itself.
+char16_t markOf(char16_t c, const CodePage& codePage);
+// The character of `codePage` that the shown character `c` stands for: `c` itself unless it
+// is a mark of a byte of the page.
+char16_t unmarked(char16_t c, const CodePage& codePage);
 
 // True for the characters that shown() puts in place of others.
-bool isMark(QChar c);
+bool isMark(char16_t c);
+
+// True for the characters that take no room or have no glyph: the control characters, the
+// format characters (the soft hyphen, the joiners, the direction marks) and the private-use
+// characters (the code page's stand-ins for bytes it leaves unassigned).
+bool isInvisible(char16_t c);
 
 }  // namespace VisibleText
 

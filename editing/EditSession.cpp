@@ -1,0 +1,119 @@
+#include "EditSession.h"
+
+#include <algorithm>
+
+#include "VisibleText.h"
+
+namespace zarn {
+
+std::u16string EditSession::shownText(int row) const {
+    return VisibleText::shownBytes(m_table.rows[static_cast<std::size_t>(row)].text, m_codePage);
+}
+
+EditSession::Stored EditSession::storeTyped(int row, std::u16string_view shown,
+                                            std::size_t* badIndex) {
+    if (!m_table.textsEditable) return Stored::Refused;
+    std::string bytes;
+    if (!m_codePage.encode(VisibleText::decoded(std::u16string(shown), m_codePage), bytes,
+                           badIndex))
+        return Stored::Refused;
+    std::string& text = textOf(row);
+    if (bytes == text) return Stored::Unchanged;
+    keepSource(row);
+    m_edits.recordTyping(row, text, bytes);
+    text = std::move(bytes);
+    recheck(row);
+    return Stored::Changed;
+}
+
+std::vector<int> EditSession::replaceTexts(std::vector<std::pair<int, std::string>> texts) {
+    std::vector<EditHistory::Change> changes;
+    changes.reserve(texts.size());
+    std::vector<int> rows;
+    rows.reserve(texts.size());
+    for (auto& [row, bytes] : texts) {
+        keepSource(row);
+        std::string& text = textOf(row);
+        changes.push_back({row, std::move(text), bytes});
+        text = std::move(bytes);
+        recheck(row);
+        rows.push_back(row);
+    }
+    m_edits.recordStep(std::move(changes));
+    return rows;
+}
+
+std::vector<int> EditSession::loadTranslation(std::vector<std::pair<int, std::string>> texts) {
+    std::vector<std::pair<int, std::string>> changed;
+    for (auto& [row, bytes] : texts) {
+        m_sources.noteLoaded(row, bytes, listedText(row));
+        // After a Save every text ends in its zero byte, a loaded one too.
+        if (m_table.textsTerminated) bytes.push_back('\0');
+        if (bytes != textOf(row)) changed.emplace_back(row, std::move(bytes));
+    }
+    std::sort(changed.begin(), changed.end(),
+              [](const auto& a, const auto& b) { return a.first < b.first; });
+    return replaceTexts(std::move(changed));
+}
+
+std::vector<int> EditSession::undo() {
+    for (const int row : m_edits.rowsOfNextStep(true)) keepSource(row);
+    const std::vector<int> rows = m_edits.undo(m_table);
+    for (const int row : rows) recheck(row);
+    return rows;
+}
+
+std::vector<int> EditSession::redo() {
+    for (const int row : m_edits.rowsOfNextStep(false)) keepSource(row);
+    const std::vector<int> rows = m_edits.redo(m_table);
+    for (const int row : rows) recheck(row);
+    return rows;
+}
+
+std::optional<std::u16string> EditSession::shownOriginal(int row) const {
+    const std::string* original = m_edits.originalText(row);
+    if (!original) return std::nullopt;
+    return VisibleText::shownBytes(*original, m_codePage);
+}
+
+std::string_view EditSession::currentText(int row) const {
+    return SourceTexts::withoutTerminator(m_table.rows[static_cast<std::size_t>(row)].text,
+                                          m_table.textsTerminated);
+}
+
+std::string_view EditSession::listedText(int row) const {
+    return m_sources.listed(row, m_table.rows[static_cast<std::size_t>(row)].text,
+                            m_table.textsTerminated);
+}
+
+PlaceholderCheck EditSession::placeholderCheck(int row) const {
+    return checkPlaceholders(m_codePage.decode(listedText(row)),
+                             m_codePage.decode(currentText(row)));
+}
+
+void EditSession::clear() {
+    m_edits.clear();
+    m_sources.clear();
+    m_placeholderMarks.clear();
+}
+
+void EditSession::codePageChanged() {
+    m_sources.forEachChangedRow([this](int row) { recheck(row); });
+}
+
+void EditSession::keepSource(int row) {
+    m_sources.keep(row, m_table.rows[static_cast<std::size_t>(row)].text,
+                   m_table.textsTerminated);
+}
+
+void EditSession::recheck(int row) {
+    const std::string_view source = listedText(row);
+    const std::string_view text = currentText(row);
+    if (source == text) {
+        m_placeholderMarks.update(row, {}, {});
+        return;
+    }
+    m_placeholderMarks.update(row, m_codePage.decode(source), m_codePage.decode(text));
+}
+
+}  // namespace zarn

@@ -1,0 +1,515 @@
+// The Windows window in process: the real TForm1, its controls found by their handles, driven
+// by the messages a user's clicks and keys send; its open dialog and message boxes answered by
+// DialogAnswers as they come up.
+#include <windows.h>
+// (the common controls need windows.h first)
+#include <commctrl.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "DialogAnswers.h"
+#include "Fixtures.h"
+#include "ResError.h"
+#include "SystemErrors.h"
+#include "UResText.h"
+#include "Win32Text.h"
+
+namespace zarn::test {
+namespace {
+
+using win::TForm1;
+
+constexpr wchar_t kTitle[] = L"Zarn RES Text Editor";
+
+std::wstring textOf(HWND window) {
+    std::wstring text(static_cast<std::size_t>(::GetWindowTextLengthW(window)) + 1, L'\0');
+    text.resize(static_cast<std::size_t>(
+        ::GetWindowTextW(window, text.data(), static_cast<int>(text.size()))));
+    return text;
+}
+
+// A control's place and size in its parent's client area.
+RECT placeOf(HWND control) {
+    RECT rect{};
+    ::GetWindowRect(control, &rect);
+    ::MapWindowPoints(nullptr, ::GetParent(control), reinterpret_cast<POINT*>(&rect), 2);
+    return rect;
+}
+
+RECT clientOf(HWND window) {
+    RECT rect{};
+    ::GetClientRect(window, &rect);
+    return rect;
+}
+
+std::wstring wide(const std::string& utf8) { return toUtf16(utf8); }
+
+class WindowTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { win::registerWindowClasses(); }
+
+    void SetUp() override {
+        form = std::make_unique<TForm1>(program.folders());
+        ::ShowWindow(form->handle(), SW_SHOW);
+    }
+
+    HWND list() const { return form->SG1->handle(); }
+    HWND editor() const { return form->SG1->editor(); }
+    int rowCount() const { return static_cast<int>(::SendMessageW(list(), LVM_GETITEMCOUNT, 0, 0)); }
+
+    // A cell as the table shows it (asked of the list view, which asks the window).
+    std::wstring cell(int row, int column) const {
+        wchar_t text[1024] = {};
+        LVITEMW item{};
+        item.iSubItem = column;
+        item.pszText = text;
+        item.cchTextMax = 1024;
+        ::SendMessageW(list(), LVM_GETITEMTEXTW, row, reinterpret_cast<LPARAM>(&item));
+        return text;
+    }
+    std::wstring headerLabel(int column) const {
+        wchar_t text[64] = {};
+        LVCOLUMNW spec{};
+        spec.mask = LVCF_TEXT;
+        spec.pszText = text;
+        spec.cchTextMax = 64;
+        ::SendMessageW(list(), LVM_GETCOLUMNW, column, reinterpret_cast<LPARAM>(&spec));
+        return text;
+    }
+    int columnWidth(int column) const {
+        return static_cast<int>(::SendMessageW(list(), LVM_GETCOLUMNWIDTH, column, 0));
+    }
+
+    // Clicks a button; the dialogs it shows are answered by `answers`, and every one was used.
+    void click(HWND button, DialogAnswers& answers) {
+        ::SendMessageW(button, BM_CLICK, 0, 0);
+        EXPECT_EQ(answers.unused(), 0u) << "a dialog that was to be answered did not come up";
+    }
+
+    // Opens `path` through the open dialog; returns what the dialogs showed.
+    std::vector<DialogAnswers::Seen> open(const std::string& path) {
+        DialogAnswers answers;
+        answers.choose(wide(path)).ok();
+        click(form->btnOpenRes, answers);
+        return answers.seen;
+    }
+    std::vector<DialogAnswers::Seen> save() {
+        DialogAnswers answers;
+        answers.ok();
+        click(form->btnSaveRes, answers);
+        return answers.seen;
+    }
+
+    void type(const std::wstring& keys) {
+        for (const wchar_t key : keys) ::SendMessageW(editor(), WM_CHAR, key, 1);
+    }
+    void press(UINT key) { ::SendMessageW(editor(), WM_KEYDOWN, key, 1); }
+    std::pair<DWORD, DWORD> selection() const {
+        DWORD start = 0;
+        DWORD end = 0;
+        ::SendMessageW(editor(), EM_GETSEL, reinterpret_cast<WPARAM>(&start),
+                       reinterpret_cast<LPARAM>(&end));
+        return {start, end};
+    }
+
+    ProgramFolder program;
+    std::unique_ptr<TForm1> form;
+};
+
+void expectNotice(const DialogAnswers::Seen& seen, const std::wstring& text) {
+    EXPECT_EQ(seen.title, kTitle);
+    EXPECT_EQ(seen.text, text);
+    EXPECT_EQ(seen.icon, nullptr);
+    EXPECT_EQ(seen.buttons, 1);
+}
+
+void expectError(const DialogAnswers::Seen& seen, const std::string& message) {
+    EXPECT_EQ(seen.title, kTitle);
+    EXPECT_EQ(seen.text, wide(message) + L".");
+    EXPECT_EQ(seen.icon, ::LoadIconW(nullptr, IDI_HAND));
+    EXPECT_EQ(seen.buttons, 1);
+}
+
+TEST_F(WindowTest, StartsWithTheVersionInItsCaptionAndAnEmptyTable) {
+    EXPECT_EQ(textOf(form->handle()), L"Orsk Zarn Res Text Edit v.1.0.0.0");
+    wchar_t className[32] = {};
+    ::GetClassNameW(form->handle(), className, 32);
+    EXPECT_STREQ(className, L"TForm1");
+
+    EXPECT_EQ(textOf(form->btnOpenRes), L"Open RES");
+    EXPECT_EQ(textOf(form->btnSaveRes), L"Save RES");
+    EXPECT_EQ(textOf(form->btnAbout), L"About");
+    EXPECT_TRUE(::IsWindowEnabled(form->btnOpenRes));
+    EXPECT_FALSE(::IsWindowEnabled(form->btnSaveRes));
+    EXPECT_FALSE(form->holdsSource());
+
+    // The header row and one empty row; five columns, the header blank until an Open.
+    EXPECT_EQ(rowCount(), 1);
+    const int widths[] = {48, 48, 48, 48, 560};
+    for (int column = 0; column < 5; ++column) {
+        EXPECT_EQ(columnWidth(column), widths[column]) << column;
+        EXPECT_EQ(headerLabel(column), L"") << column;
+        EXPECT_EQ(cell(0, column), L"") << column;
+    }
+    RECT row{};
+    row.left = LVIR_BOUNDS;
+    ::SendMessageW(list(), LVM_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&row));
+    EXPECT_EQ(row.bottom - row.top, 16);
+
+    // The editor is shown over the text cell of the first row.
+    EXPECT_TRUE(::IsWindowVisible(editor()));
+    RECT textCell{};
+    textCell.top = 4;
+    textCell.left = LVIR_BOUNDS;
+    ::SendMessageW(list(), LVM_GETSUBITEMRECT, 0, reinterpret_cast<LPARAM>(&textCell));
+    const RECT editorPlace = placeOf(editor());
+    EXPECT_GE(editorPlace.left, textCell.left);
+    EXPECT_LE(editorPlace.bottom, textCell.bottom);
+    EXPECT_GE(editorPlace.top, textCell.top);
+}
+
+TEST_F(WindowTest, ShowsOnlyTheListPageAndKeepsTheLogOutOfReach) {
+    EXPECT_EQ(::SendMessageW(form->PageControl1, TCM_GETITEMCOUNT, 0, 0), 1);
+    wchar_t label[32] = {};
+    TCITEMW tab{};
+    tab.mask = TCIF_TEXT;
+    tab.pszText = label;
+    tab.cchTextMax = 32;
+    ::SendMessageW(form->PageControl1, TCM_GETITEMW, 0, reinterpret_cast<LPARAM>(&tab));
+    EXPECT_STREQ(label, L"List It");
+    EXPECT_EQ(textOf(form->TabSheet1), L"Read It");
+    EXPECT_EQ(textOf(form->TabSheet2), L"List It");
+    EXPECT_TRUE(::IsWindowVisible(form->TabSheet2));
+    EXPECT_FALSE(::IsWindowVisible(form->TabSheet1));
+    EXPECT_FALSE(::IsWindowVisible(form->Memo1));
+
+    const LONG_PTR memoStyle = ::GetWindowLongPtrW(form->Memo1, GWL_STYLE);
+    EXPECT_TRUE(memoStyle & ES_READONLY);
+    EXPECT_TRUE(memoStyle & ES_MULTILINE);
+    EXPECT_TRUE(memoStyle & WS_VSCROLL);
+    EXPECT_FALSE(memoStyle & WS_HSCROLL);
+    EXPECT_EQ(textOf(form->Memo1), L"");
+
+    // Tab walks Open, the table and About (Save is disabled); the log is never among them.
+    std::vector<HWND> order;
+    HWND control = form->btnOpenRes;
+    for (int i = 0; i < 4; ++i) {
+        order.push_back(control);
+        control = ::GetNextDlgTabItem(form->handle(), control, FALSE);
+    }
+    EXPECT_EQ(order, (std::vector<HWND>{form->btnOpenRes, list(), form->btnAbout, form->btnOpenRes}));
+}
+
+TEST_F(WindowTest, KeepsItsMarginsWhenResized) {
+    RECT window{};
+    ::GetWindowRect(form->handle(), &window);
+    EXPECT_EQ(window.left, 190);
+    EXPECT_EQ(window.top, 108);
+
+    const auto checkLayout = [this](int width, int height) {
+        const RECT client = clientOf(form->handle());
+        EXPECT_EQ(client.right, width);
+        EXPECT_EQ(client.bottom, height);
+        const RECT open = placeOf(form->btnOpenRes);
+        EXPECT_EQ(open.left, 2);
+        EXPECT_EQ(open.top, 2);
+        EXPECT_EQ(open.right - open.left, 75);
+        EXPECT_EQ(open.bottom - open.top, 25);
+        const RECT saveButton = placeOf(form->btnSaveRes);
+        EXPECT_EQ(saveButton.left, 108);
+        EXPECT_EQ(saveButton.top, 2);
+        const RECT about = placeOf(form->btnAbout);
+        EXPECT_EQ(about.right, width - 3);
+        EXPECT_EQ(about.right - about.left, 75);
+        EXPECT_EQ(about.top, 2);
+        const RECT pages = placeOf(form->PageControl1);
+        EXPECT_EQ(pages.left, 0);
+        EXPECT_EQ(pages.top, 30);
+        EXPECT_EQ(pages.right, width - 1);
+        EXPECT_EQ(pages.bottom, height - 1);
+        // The table fills its page but for 2 pixels left, top and bottom.
+        const RECT page = clientOf(form->TabSheet2);
+        const RECT table = placeOf(list());
+        EXPECT_EQ(table.left, 2);
+        EXPECT_EQ(table.top, 2);
+        EXPECT_EQ(table.right, page.right);
+        EXPECT_EQ(table.bottom, page.bottom - 2);
+        const RECT memo = placeOf(form->Memo1);
+        EXPECT_EQ(memo.right - memo.left, 209);
+        EXPECT_EQ(memo.bottom, clientOf(form->TabSheet1).bottom - 2);
+    };
+    SCOPED_TRACE("design size");
+    checkLayout(792, 486);
+
+    ::SetWindowPos(form->handle(), nullptr, 0, 0, window.right - window.left + 200,
+                   window.bottom - window.top + 120, SWP_NOMOVE | SWP_NOZORDER);
+    SCOPED_TRACE("resized");
+    checkLayout(992, 606);
+}
+
+TEST_F(WindowTest, KeepsTheFourNumberColumnsAtTheirWidth) {
+    const HWND header = reinterpret_cast<HWND>(::SendMessageW(list(), LVM_GETHEADER, 0, 0));
+    for (int column = 0; column < 5; ++column) {
+        HDITEMW item{};
+        item.mask = HDI_WIDTH;
+        item.cxy = 100;
+        ::SendMessageW(header, HDM_SETITEMW, column, reinterpret_cast<LPARAM>(&item));
+    }
+    EXPECT_EQ(columnWidth(0), 48);
+    EXPECT_EQ(columnWidth(3), 48);
+    EXPECT_EQ(columnWidth(4), 100);  // the text column's divider moves
+}
+
+TEST_F(WindowTest, OpensThroughTheDialogListsExportsAndSaves) {
+    const std::string texts = textContainer({"Hello", "World!", "x"});
+    const std::string path = program.put("gametext.res", texts);
+
+    const auto seen = open(path);
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[0].title, L"Locate res file to edit");
+    EXPECT_EQ(seen[0].filters, (std::vector<std::wstring>{L"All RES Files (*.res)",
+                                                          L"Image RES Files (*pic.res)",
+                                                          L"Text RES Files (*text.res)"}));
+    EXPECT_EQ(seen[0].filter, 0);
+    expectNotice(seen[1], L"Done");
+    EXPECT_TRUE(::IsWindowEnabled(form->btnSaveRes));
+    EXPECT_TRUE(form->holdsSource());
+
+    // Data start 22: three rows.
+    EXPECT_EQ(headerLabel(0), L"Index");
+    EXPECT_EQ(headerLabel(3), L"Size");
+    EXPECT_EQ(headerLabel(4), L"");
+    ASSERT_EQ(rowCount(), 3);
+    const std::vector<std::vector<std::wstring>> rows = {
+        {L"0", L"22", L"22", L"6", L"Hello"},
+        {L"1", L"6", L"28", L"7", L"World!"},
+        {L"2", L"13", L"35", L"2", L"x"},
+    };
+    for (int row = 0; row < 3; ++row) {
+        for (int column = 0; column < 5; ++column) {
+            EXPECT_EQ(cell(row, column), rows[row][column]) << row << ", " << column;
+        }
+    }
+    EXPECT_EQ(readFile(program.exportPath("0000.txt")), std::string("Hello\0", 6));
+    EXPECT_EQ(readFile(program.exportPath("0002.txt")), std::string("x\0", 2));
+    EXPECT_EQ(textOf(form->Memo1),
+              L"TypeCode: 513\r\nTotal Items: 4\r\nFirst Item Pos: 22\r\n"
+              L"Next Item: Offset: 6 Pos: 28\r\nNext Item: Offset: 13 Pos: 35\r\n"
+              L"Next Item: Offset: 15 Pos: 37\r\n");
+
+    // The first text is in the editor, whole selected: typing replaces it, and every key is
+    // stored at once.
+    EXPECT_EQ(textOf(editor()), L"Hello");
+    type(L"Hi");
+    EXPECT_EQ(form->table().rows[0].text, "Hi");
+    EXPECT_EQ(cell(0, 4), L"Hi");
+
+    const auto saved = save();
+    const std::string output = (program.root() / "dat" / "gametext.res").string();
+    ASSERT_EQ(saved.size(), 1u);
+    expectNotice(saved[0], L"Output File Ready: " + wide(output));
+    EXPECT_FALSE(::IsWindowEnabled(form->btnSaveRes));
+    EXPECT_EQ(readFile(output), textContainer({"Hi", "World!", "x"}) + std::string(1, '\0'));
+    // The table shows the written layout; the editor the stored text with its zero byte.
+    EXPECT_EQ(cell(0, 3), L"3");
+    EXPECT_EQ(cell(1, 1), L"3");
+    EXPECT_EQ(cell(1, 2), L"25");
+    EXPECT_EQ(textOf(editor()), L"Hi\u2400");
+}
+
+TEST_F(WindowTest, TheDialogOffersTheLastConfirmedNameAndFilter) {
+    const std::string first = program.put("one text.res", textContainer({"a"}));
+    {
+        DialogAnswers answers;
+        answers.choose(wide(first), 2).ok();
+        click(form->btnOpenRes, answers);
+    }
+    DialogAnswers answers;
+    answers.cancel().ok();
+    click(form->btnOpenRes, answers);
+    ASSERT_EQ(answers.seen.size(), 2u);
+    EXPECT_NE(answers.seen[0].text.find(L"one text.res"), std::wstring::npos) << answers.seen[0].text;
+    EXPECT_EQ(answers.seen[0].filter, 2);
+    expectNotice(answers.seen[1], L"Failed to find a res file");
+    // The cancelled showing changed nothing.
+    EXPECT_EQ(form->openDialog().FileName(), wide(first));
+    EXPECT_EQ(form->openDialog().FilterIndex(), 3u);
+    EXPECT_TRUE(::IsWindowEnabled(form->btnSaveRes));
+    EXPECT_EQ(cell(0, 4), L"a");
+}
+
+TEST_F(WindowTest, ACancelledOpenSaysSoAndChangesNothing) {
+    DialogAnswers answers;
+    answers.cancel().ok();
+    click(form->btnOpenRes, answers);
+    ASSERT_EQ(answers.seen.size(), 2u);
+    expectNotice(answers.seen[1], L"Failed to find a res file");
+    EXPECT_EQ(headerLabel(0), L"");
+    EXPECT_EQ(rowCount(), 1);
+    EXPECT_FALSE(::IsWindowEnabled(form->btnSaveRes));
+    EXPECT_FALSE(form->holdsSource());
+}
+
+TEST_F(WindowTest, EditorKeys) {
+    open(program.put("keys text.res", textContainer({"Hello", "World"})));
+    ASSERT_EQ(::GetFocus(), editor());
+
+    // Enter selects or deselects the whole text; Escape undoes nothing.
+    EXPECT_EQ(selection(), std::make_pair(DWORD{0}, DWORD{5}));
+    press(VK_RETURN);
+    EXPECT_EQ(selection(), std::make_pair(DWORD{5}, DWORD{5}));
+    type(L"!");
+    press(VK_ESCAPE);
+    ::SendMessageW(editor(), WM_CHAR, 0x1B, 1);
+    EXPECT_EQ(textOf(editor()), L"Hello!");
+    EXPECT_EQ(form->table().rows[0].text, "Hello!");
+    press(VK_RETURN);
+    EXPECT_EQ(selection(), std::make_pair(DWORD{0}, DWORD{6}));
+
+    // Down moves the editor to the next row's text, whole selected.
+    press(VK_DOWN);
+    EXPECT_EQ(form->SG1->currentRow(), 1);
+    EXPECT_EQ(textOf(editor()), L"World");
+    EXPECT_EQ(selection(), std::make_pair(DWORD{0}, DWORD{5}));
+
+    // A character the code page cannot hold is refused; the text stays as it was.
+    type(L"\u4E00");
+    EXPECT_EQ(form->table().rows[1].text, "World");
+    EXPECT_EQ(textOf(editor()), L"World");
+
+    // Tab leaves the table for the next control.
+    press(VK_TAB);
+    EXPECT_EQ(::GetFocus(), form->btnSaveRes);
+}
+
+TEST_F(WindowTest, AboutNamesTheAuthorAndTheRightsHolder) {
+    DialogAnswers answers;
+    answers.ok();
+    click(form->btnAbout, answers);
+    ASSERT_EQ(answers.seen.size(), 1u);
+    EXPECT_EQ(answers.seen[0].title, L"Information");
+    EXPECT_EQ(answers.seen[0].icon, ::LoadIconW(nullptr, IDI_ASTERISK));
+    EXPECT_NE(answers.seen[0].text.find(L"Orsk Zarn"), std::wstring::npos);
+    EXPECT_NE(answers.seen[0].text.find(L'\n'), std::wstring::npos);
+}
+
+// The Open's failures: the error box with the exact message, what stays, the Save button.
+TEST_F(WindowTest, OpenFailuresShowTheErrorBox) {
+    struct Case {
+        const char* what;
+        std::string file;       // relative to the program folder
+        std::string bytes;      // put there unless empty
+        std::string message;    // the error's message; "" for the create failure of dat\0000
+        int rowsAfter;
+    };
+    const std::string missing = (program.root() / "missing.res").string();
+    const std::vector<Case> cases = {
+        {"a file that does not exist", "missing.res", "",
+         cannotOpenFile(missing, kNoSuchFile).what(), 1},
+        {"a header cut short", "short.res", std::string("\x01\x02\x16\x00", 4), kStreamReadError, 1},
+        {"an item past the end", "cut text.res", textContainer({"Hello", "World"}).substr(0, 22),
+         kStreamReadError, 2},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.what);
+        const std::string path = test.bytes.empty() ? (program.root() / test.file).string()
+                                                    : program.put(test.file, test.bytes);
+        DialogAnswers answers;
+        answers.choose(wide(path)).ok();
+        click(form->btnOpenRes, answers);
+        ASSERT_EQ(answers.seen.size(), 2u);
+        expectError(answers.seen[1], test.message);
+        EXPECT_FALSE(::IsWindowEnabled(form->btnSaveRes));
+        EXPECT_EQ(rowCount(), test.rowsAfter);
+        EXPECT_EQ(headerLabel(0), L"Index");
+    }
+}
+
+TEST_F(WindowTest, OpenFailsWhereTheExportCannotBeWritten) {
+    const std::string texts = program.put("game text.res", textContainer({"Hello"}));
+    const std::string pics = program.put("gamepic.res", imageContainer({"PCXDATA"}));
+
+    std::filesystem::remove(program.root() / "palette.bin");
+    auto seen = open(pics);
+    ASSERT_EQ(seen.size(), 2u);
+    expectError(seen[1], cannotOpenFile(program.folders().paletteFile, kNoSuchFile).what());
+    // The picture keeps its bytes without a palette.
+    EXPECT_EQ(readFile(program.exportPath("0000.pcx")), "PCXDATA");
+
+    std::filesystem::remove_all(program.root() / "dat");
+    seen = open(texts);
+    ASSERT_EQ(seen.size(), 2u);
+    expectError(seen[1], cannotCreateFile(program.exportPath("0000.txt").string(), kNoSuchFolder).what());
+    EXPECT_EQ(cell(0, 4), L"");  // the row whose export failed gets no text
+    EXPECT_FALSE(::IsWindowEnabled(form->btnSaveRes));
+}
+
+TEST_F(WindowTest, SaveFailuresLeaveSaveEnabled) {
+    const std::string path = program.put("game text.res", textContainer({"Hello"}));
+    open(path);
+
+    // Another program holds the output open without sharing.
+    const std::string output = program.exportPath("game text.res").string();
+    HANDLE other = ::CreateFileW(wide(output).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                 FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(other, INVALID_HANDLE_VALUE);
+    auto seen = save();
+    ::CloseHandle(other);
+    ASSERT_EQ(seen.size(), 1u);
+    expectError(seen[0], cannotCreateFile(output, kBusy).what());
+    EXPECT_TRUE(::IsWindowEnabled(form->btnSaveRes));
+    EXPECT_EQ(cell(0, 3), L"6");  // the table is as it was
+
+    // The source chosen inside the export folder: it is held, so it is never the output.
+    const std::string inside = program.put("dat/inside text.res", textContainer({"Hi"}));
+    open(inside);
+    seen = save();
+    ASSERT_EQ(seen.size(), 1u);
+    expectError(seen[0], cannotCreateFile(inside, kBusy).what());
+    EXPECT_EQ(readFile(inside), textContainer({"Hi"}));
+
+    // The chosen file is gone: Save asks for an Open first.
+    form.reset();
+    std::filesystem::remove(inside);
+    form = std::make_unique<TForm1>(program.folders());
+    {
+        DialogAnswers answers;
+        answers.choose(wide(inside)).ok();
+        click(form->btnOpenRes, answers);
+        ASSERT_EQ(answers.seen.size(), 2u);
+        expectError(answers.seen[1], cannotOpenFile(inside, kNoSuchFile).what());
+    }
+    ::EnableWindow(form->btnSaveRes, TRUE);  // as after an earlier completed Open
+    seen = save();
+    ASSERT_EQ(seen.size(), 1u);
+    expectNotice(seen[0], L"Silly Person, you must open as RES file first");
+}
+
+TEST_F(WindowTest, HoldsTheContainerAgainstWritersUntilClosed) {
+    const std::string path = program.put("held text.res", textContainer({"Hello"}));
+    open(path);
+    const auto tryWrite = [&] {
+        HANDLE writer = ::CreateFileW(wide(path).c_str(), GENERIC_WRITE,
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                                      FILE_ATTRIBUTE_NORMAL, nullptr);
+        const DWORD error = writer == INVALID_HANDLE_VALUE ? ::GetLastError() : 0;
+        if (writer != INVALID_HANDLE_VALUE) ::CloseHandle(writer);
+        return error;
+    };
+    EXPECT_EQ(tryWrite(), static_cast<DWORD>(ERROR_SHARING_VIOLATION));
+    // Readers are welcome.
+    HANDLE reader = ::CreateFileW(wide(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    EXPECT_NE(reader, INVALID_HANDLE_VALUE);
+    ::CloseHandle(reader);
+
+    ::SendMessageW(form->handle(), WM_CLOSE, 0, 0);
+    EXPECT_FALSE(::IsWindow(form->handle()));
+    EXPECT_EQ(tryWrite(), 0u);
+}
+
+}  // namespace
+}  // namespace zarn::test

@@ -1,0 +1,339 @@
+#include "ItemGrid.h"
+
+#include <commctrl.h>
+
+#include <algorithm>
+#include <array>
+#include <string_view>
+
+namespace zarn::win {
+
+namespace {
+
+constexpr std::array<int, ItemGrid::kColumnCount> kColumnWidths = {
+    ItemGrid::kNumberColumnWidth, ItemGrid::kNumberColumnWidth, ItemGrid::kNumberColumnWidth,
+    ItemGrid::kNumberColumnWidth, ItemGrid::kTextColumnWidth};
+
+ItemGrid* gridOf(HWND window) {
+    return reinterpret_cast<ItemGrid*>(::GetWindowLongPtrW(window, GWLP_USERDATA));
+}
+
+}  // namespace
+
+ItemGrid::ItemGrid(HWND parent, int id, ItemTable& table, const CodePage& codePage, HFONT font)
+    : table_(table), codePage_(codePage) {
+    const HINSTANCE instance = reinterpret_cast<HINSTANCE>(::GetWindowLongPtrW(parent, GWLP_HINSTANCE));
+    list_ = ::CreateWindowExW(
+        WS_EX_CLIENTEDGE, WC_LISTVIEWW, L"",
+        WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_HSCROLL | WS_VSCROLL | WS_CLIPCHILDREN |
+            LVS_REPORT | LVS_OWNERDATA | LVS_SHOWSELALWAYS | LVS_SINGLESEL,
+        0, 0, 0, 0, parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), instance, nullptr);
+    ::SetWindowTextW(list_, L"SG1");
+    ::SendMessageW(list_, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+    ::SendMessageW(list_, LVM_SETEXTENDEDLISTVIEWSTYLE, 0,
+                   LVS_EX_GRIDLINES | LVS_EX_FULLROWSELECT | LVS_EX_DOUBLEBUFFER);
+    // The rows' height follows the small image list: an empty one of the row height.
+    HIMAGELIST rowHeight = ::ImageList_Create(1, kRowHeight - 1, ILC_COLOR, 0, 0);
+    ::SendMessageW(list_, LVM_SETIMAGELIST, LVSIL_SMALL, reinterpret_cast<LPARAM>(rowHeight));
+
+    for (int column = 0; column < kColumnCount; ++column) {
+        LVCOLUMNW spec{};
+        spec.mask = LVCF_WIDTH | LVCF_TEXT | LVCF_SUBITEM;
+        spec.cx = kColumnWidths[column];
+        spec.pszText = const_cast<wchar_t*>(L"");
+        spec.iSubItem = column;
+        ::SendMessageW(list_, LVM_INSERTCOLUMNW, column, reinterpret_cast<LPARAM>(&spec));
+    }
+
+    editor_ = ::CreateWindowExW(0, L"EDIT", L"",
+                                WS_CHILD | WS_VISIBLE | ES_AUTOHSCROLL | ES_LEFT, 0, 0, 0, 0,
+                                list_, nullptr, instance, nullptr);
+    ::SendMessageW(editor_, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+    ::SendMessageW(editor_, EM_SETLIMITTEXT, 0x7FFFFFFE, 0);
+
+    ::SetWindowLongPtrW(list_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+    ::SetWindowLongPtrW(editor_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+    listBase_ = reinterpret_cast<WNDPROC>(
+        ::SetWindowLongPtrW(list_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&ItemGrid::listProc)));
+    editorBase_ = reinterpret_cast<WNDPROC>(::SetWindowLongPtrW(
+        editor_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&ItemGrid::editorProc)));
+
+    tableChanged();
+}
+
+void ItemGrid::setHeaderLabels() {
+    for (int column = 0; column < kFixedColumns; ++column) {
+        std::wstring label;
+        if (table_.headerLabelled) {
+            const std::string_view text = kColumnLabels[column];
+            label.assign(text.begin(), text.end());
+        }
+        LVCOLUMNW spec{};
+        spec.mask = LVCF_TEXT;
+        spec.pszText = label.data();
+        ::SendMessageW(list_, LVM_SETCOLUMNW, column, reinterpret_cast<LPARAM>(&spec));
+    }
+}
+
+void ItemGrid::tableChanged() {
+    setHeaderLabels();
+    const int rows = static_cast<int>(table_.rows.size());
+    ::SendMessageW(list_, LVM_SETITEMCOUNT, rows, LVSICF_NOSCROLL);
+    current_ = std::clamp(current_, 0, std::max(rows - 1, 0));
+    ::InvalidateRect(list_, nullptr, FALSE);
+    showCurrentText();
+    placeEditor();
+}
+
+void ItemGrid::goToRow(int row) {
+    const int rows = static_cast<int>(table_.rows.size());
+    if (rows == 0) return;
+    row = std::clamp(row, 0, rows - 1);
+    // Selecting the row moves the current row (LVN_ITEMCHANGED).
+    LVITEMW state{};
+    state.stateMask = LVIS_FOCUSED | LVIS_SELECTED;
+    state.state = LVIS_FOCUSED | LVIS_SELECTED;
+    ::SendMessageW(list_, LVM_SETITEMSTATE, row, reinterpret_cast<LPARAM>(&state));
+    ::SendMessageW(list_, LVM_ENSUREVISIBLE, row, FALSE);
+    if (row != current_) {
+        current_ = row;
+        showCurrentText();
+    }
+    placeEditor();
+}
+
+std::wstring ItemGrid::cellText(int row, int column) const {
+    if (row < 0 || row >= static_cast<int>(table_.rows.size())) return {};
+    const ItemRow& item = table_.rows[row];
+    switch (column) {
+    case 0: return item.has(ItemRow::IndexCell) ? std::to_wstring(item.index) : std::wstring();
+    case 1: return item.has(ItemRow::OffsetCell) ? std::to_wstring(item.offset) : std::wstring();
+    case 2:
+        return item.has(ItemRow::PositionCell) ? std::to_wstring(item.position) : std::wstring();
+    case 3: return item.has(ItemRow::SizeCell) ? std::to_wstring(item.size) : std::wstring();
+    default: {
+        const std::u16string text = codePage_.decode(item.text);
+        return std::wstring(text.begin(), text.end());
+    }
+    }
+}
+
+void ItemGrid::placeEditor() {
+    const int rows = static_cast<int>(table_.rows.size());
+    RECT cell{};
+    cell.top = kFixedColumns;  // the subitem
+    cell.left = LVIR_BOUNDS;
+    bool visible = rows > 0 &&
+                   ::SendMessageW(list_, LVM_GETSUBITEMRECT, current_, reinterpret_cast<LPARAM>(&cell));
+    RECT client{};
+    ::GetClientRect(list_, &client);
+    RECT headerRect{};
+    ::GetWindowRect(reinterpret_cast<HWND>(::SendMessageW(list_, LVM_GETHEADER, 0, 0)), &headerRect);
+    const LONG headerBottom = headerRect.bottom - headerRect.top;
+    visible = visible && cell.top >= headerBottom && cell.bottom <= client.bottom;
+    if (!visible) {
+        const bool hadFocus = ::GetFocus() == editor_;
+        ::ShowWindow(editor_, SW_HIDE);
+        if (hadFocus) ::SetFocus(list_);  // keys still reach the table
+        return;
+    }
+    // Inside the grid lines of the cell.
+    ::SetWindowPos(editor_, HWND_TOP, cell.left + 2, cell.top + 1, cell.right - cell.left - 3,
+                   cell.bottom - cell.top - 2, SWP_NOACTIVATE | SWP_SHOWWINDOW);
+    if (::GetFocus() == list_) ::SetFocus(editor_);
+}
+
+void ItemGrid::showCurrentText() {
+    showingText_ = true;
+    editorText_ = cellText(current_, kFixedColumns);
+    ::SetWindowTextW(editor_, editorText_.c_str());
+    ::SendMessageW(editor_, EM_SETSEL, 0, -1);
+    ::SendMessageW(editor_, EM_SETREADONLY, !table_.textsEditable, 0);
+    showingText_ = false;
+}
+
+void ItemGrid::storeEditorText() {
+    if (showingText_ || current_ >= static_cast<int>(table_.rows.size())) return;
+    const int length = ::GetWindowTextLengthW(editor_);
+    std::wstring typed(static_cast<std::size_t>(length) + 1, L'\0');
+    typed.resize(static_cast<std::size_t>(::GetWindowTextW(editor_, typed.data(), length + 1)));
+    const std::u16string characters(typed.begin(), typed.end());
+    std::string bytes;
+    std::size_t bad = 0;
+    if (!codePage_.encode(characters, bytes, &bad)) {
+        // A character the code page has no byte for never reaches the table: the editor goes
+        // back to what it held, the caret where the refused character was.
+        showingText_ = true;
+        ::SetWindowTextW(editor_, editorText_.c_str());
+        const WPARAM caret = std::min(bad, editorText_.size());
+        ::SendMessageW(editor_, EM_SETSEL, caret, static_cast<LPARAM>(caret));
+        showingText_ = false;
+        ::MessageBeep(MB_OK);
+        return;
+    }
+    table_.rows[current_].text = std::move(bytes);
+    editorText_ = std::move(typed);
+    ::SendMessageW(list_, LVM_REDRAWITEMS, current_, current_);
+}
+
+void ItemGrid::toggleWholeSelection() {
+    DWORD start = 0;
+    DWORD end = 0;
+    ::SendMessageW(editor_, EM_GETSEL, reinterpret_cast<WPARAM>(&start),
+                   reinterpret_cast<LPARAM>(&end));
+    const auto length = static_cast<DWORD>(::GetWindowTextLengthW(editor_));
+    if (start == 0 && end == length) {
+        ::SendMessageW(editor_, EM_SETSEL, length, length);  // the caret goes to the end
+    } else {
+        ::SendMessageW(editor_, EM_SETSEL, 0, -1);
+    }
+}
+
+void ItemGrid::focusNextControl(bool backwards) {
+    const HWND form = ::GetAncestor(list_, GA_ROOT);
+    const HWND next = ::GetNextDlgTabItem(form, list_, backwards);
+    if (next && next != list_) ::SetFocus(next);
+}
+
+LRESULT ItemGrid::onNotify(NMHDR* header) {
+    switch (header->code) {
+    case LVN_GETDISPINFOW: {
+        auto* info = reinterpret_cast<NMLVDISPINFOW*>(header);
+        if ((info->item.mask & LVIF_TEXT) && info->item.cchTextMax > 0) {
+            const std::wstring text = cellText(info->item.iItem, info->item.iSubItem);
+            const std::size_t count =
+                std::min(text.size(), static_cast<std::size_t>(info->item.cchTextMax - 1));
+            text.copy(info->item.pszText, count);
+            info->item.pszText[count] = L'\0';
+        }
+        return 0;
+    }
+    case LVN_ITEMCHANGED: {
+        const auto* change = reinterpret_cast<NMLISTVIEW*>(header);
+        if (change->iItem >= 0 && (change->uNewState & LVIS_FOCUSED) &&
+            !(change->uOldState & LVIS_FOCUSED) && change->iItem != current_) {
+            current_ = change->iItem;
+            showCurrentText();
+            placeEditor();
+        }
+        return 0;
+    }
+    case NM_CUSTOMDRAW: {
+        auto* draw = reinterpret_cast<NMLVCUSTOMDRAW*>(header);
+        switch (draw->nmcd.dwDrawStage) {
+        case CDDS_PREPAINT: return CDRF_NOTIFYITEMDRAW;
+        case CDDS_ITEMPREPAINT: return CDRF_NOTIFYSUBITEMDRAW;
+        case CDDS_ITEMPREPAINT | CDDS_SUBITEM:
+            // The fixed cells in the button face, as the header row.
+            if (draw->iSubItem < kFixedColumns) {
+                draw->clrTextBk = ::GetSysColor(COLOR_BTNFACE);
+                draw->clrText = ::GetSysColor(COLOR_BTNTEXT);
+            } else {
+                draw->clrTextBk = ::GetSysColor(COLOR_WINDOW);
+                draw->clrText = ::GetSysColor(COLOR_WINDOWTEXT);
+            }
+            return CDRF_NEWFONT;
+        default: return CDRF_DODEFAULT;
+        }
+    }
+    default: return 0;
+    }
+}
+
+bool ItemGrid::fixedColumnResize(const NMHEADERW& notice) {
+    if (notice.iItem >= kFixedColumns) return false;
+    switch (notice.hdr.code) {
+    case HDN_BEGINTRACKW:
+    case HDN_BEGINTRACKA:
+    case HDN_DIVIDERDBLCLICKW:
+    case HDN_DIVIDERDBLCLICKA: return true;
+    case HDN_ITEMCHANGINGW:
+    case HDN_ITEMCHANGINGA:
+        return notice.pitem && (notice.pitem->mask & HDI_WIDTH) &&
+               notice.pitem->cxy != kNumberColumnWidth;
+    default: return false;
+    }
+}
+
+LRESULT CALLBACK ItemGrid::listProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    return gridOf(window)->listMessage(message, wParam, lParam);
+}
+
+LRESULT CALLBACK ItemGrid::editorProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    return gridOf(window)->editorMessage(message, wParam, lParam);
+}
+
+LRESULT ItemGrid::listMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_COMMAND && reinterpret_cast<HWND>(lParam) == editor_) {
+        if (HIWORD(wParam) == EN_CHANGE) storeEditorText();
+        return 0;
+    }
+    if (message == WM_NOTIFY) {
+        const auto* notice = reinterpret_cast<const NMHEADERW*>(lParam);
+        const HWND header = reinterpret_cast<HWND>(::CallWindowProcW(listBase_, list_, LVM_GETHEADER, 0, 0));
+        if (notice->hdr.hwndFrom == header && fixedColumnResize(*notice)) return TRUE;
+    }
+    const LRESULT result = ::CallWindowProcW(listBase_, list_, message, wParam, lParam);
+    switch (message) {
+    case WM_NOTIFY:
+        // A column's width changed: the editor follows the text cell.
+        switch (reinterpret_cast<const NMHDR*>(lParam)->code) {
+        case HDN_ITEMCHANGEDW:
+        case HDN_ITEMCHANGEDA:
+        case HDN_ENDTRACKW:
+        case HDN_ENDTRACKA: placeEditor(); break;
+        default: break;
+        }
+        break;
+    case WM_VSCROLL:
+    case WM_HSCROLL:
+    case WM_MOUSEWHEEL:
+    case WM_MOUSEHWHEEL:
+    case WM_SIZE:
+    case WM_KEYDOWN:
+        placeEditor();
+        break;
+    case WM_SETFOCUS:
+        if (::IsWindowVisible(editor_)) ::SetFocus(editor_);
+        break;
+    default: break;
+    }
+    return result;
+}
+
+LRESULT ItemGrid::editorMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+    case WM_GETDLGCODE:
+        // Tab, Enter and Escape mean what the table says, not what a dialog would make of them.
+        return ::CallWindowProcW(editorBase_, editor_, message, wParam, lParam) | DLGC_WANTALLKEYS;
+    case WM_KEYDOWN:
+        switch (wParam) {
+        case VK_TAB: focusNextControl(::GetKeyState(VK_SHIFT) < 0); return 0;
+        case VK_RETURN: toggleWholeSelection(); return 0;
+        case VK_ESCAPE: return 0;  // undoes nothing
+        case VK_UP:
+        case VK_DOWN:
+        case VK_PRIOR:
+        case VK_NEXT:
+            // Row keys go to the table, which moves the current row.
+            ::SendMessageW(list_, message, wParam, lParam);
+            return 0;
+        case VK_HOME:
+        case VK_END:
+            if (::GetKeyState(VK_CONTROL) < 0) {
+                ::SendMessageW(list_, message, wParam, lParam);
+                return 0;
+            }
+            break;
+        default: break;
+        }
+        break;
+    case WM_CHAR:
+        if (wParam == L'\t' || wParam == L'\r' || wParam == L'\n' || wParam == 0x1B) return 0;
+        break;
+    default: break;
+    }
+    return ::CallWindowProcW(editorBase_, editor_, message, wParam, lParam);
+}
+
+}  // namespace zarn::win

@@ -1,0 +1,73 @@
+#pragma once
+
+#include <windows.h>
+// (the common controls need windows.h first)
+#include <commctrl.h>
+
+#include <string>
+
+#include "CodePage.h"
+#include "ItemTable.h"
+
+namespace zarn::win {
+
+// SG1: the item table as an owner-data report list view over the ItemTable (cells computed
+// when drawn, so a million rows cost nothing more), with an edit control kept over the current
+// row's text cell: the in-place editor, always shown. Every change in the editor is stored into
+// the table at once; what the code page cannot hold is refused as it is typed.
+class ItemGrid {
+public:
+    static constexpr int kColumnCount = 5;
+    static constexpr int kFixedColumns = 4;
+    static constexpr int kNumberColumnWidth = 48;
+    static constexpr int kTextColumnWidth = 560;
+    static constexpr int kRowHeight = 16;
+
+    ItemGrid(HWND parent, int id, ItemTable& table, const CodePage& codePage, HFONT font);
+    ItemGrid(const ItemGrid&) = delete;
+    ItemGrid& operator=(const ItemGrid&) = delete;
+
+    HWND handle() const { return list_; }
+    HWND editor() const { return editor_; }
+
+    // The table's rows and header changed (a command ran): the view shows them anew, the
+    // editor shows the stored text of the current row and stores nothing back.
+    void tableChanged();
+    // Moves the current row (0-based item row) and shows it; the editor selects its whole text.
+    void goToRow(int row);
+    int currentRow() const { return current_; }
+
+    // WM_NOTIFY from the list view or its header, passed on by the window. Returns the result.
+    LRESULT onNotify(NMHDR* header);
+
+private:
+    static LRESULT CALLBACK listProc(HWND, UINT, WPARAM, LPARAM);
+    static LRESULT CALLBACK editorProc(HWND, UINT, WPARAM, LPARAM);
+    LRESULT listMessage(UINT message, WPARAM wParam, LPARAM lParam);
+    LRESULT editorMessage(UINT message, WPARAM wParam, LPARAM lParam);
+
+    // True for a header notice that would change a number column's width: only the text
+    // column's divider moves.
+    static bool fixedColumnResize(const NMHEADERW& notice);
+    void setHeaderLabels();
+    std::wstring cellText(int row, int column) const;
+    // Puts the editor over the current row's text cell, or hides it while that row is out of
+    // sight.
+    void placeEditor();
+    void showCurrentText();
+    void storeEditorText();
+    void toggleWholeSelection();
+    void focusNextControl(bool backwards);
+
+    ItemTable& table_;
+    const CodePage& codePage_;
+    HWND list_ = nullptr;
+    HWND editor_ = nullptr;
+    WNDPROC listBase_ = nullptr;
+    WNDPROC editorBase_ = nullptr;
+    int current_ = 0;
+    bool showingText_ = false;      // the editor's text is being set by the program
+    std::wstring editorText_;       // what the editor shows, as last stored
+};
+
+}  // namespace zarn::win

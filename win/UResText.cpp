@@ -1,0 +1,321 @@
+#include "UResText.h"
+
+#include <commctrl.h>
+
+#include <stdexcept>
+#include <utility>
+
+#include "ContainerSave.h"
+#include "FileVersion.h"
+#include "Messages.h"
+#include "ResError.h"
+#include "Win32Text.h"
+
+namespace zarn::win {
+
+namespace {
+
+constexpr wchar_t kSheetClassName[] = L"TTabSheet";
+constexpr int kDesignLeft = 190;
+constexpr int kDesignTop = 108;
+constexpr DWORD kFormStyle = WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN;
+
+CodePage defaultCodePage() {
+    if (auto page = CodePage::byName(CodePage::localeDefaultName())) return *page;
+    return *CodePage::byName("windows-1252");
+}
+
+HWND child(HWND parent, const wchar_t* className, const wchar_t* text, DWORD style, int id,
+           DWORD exStyle = 0) {
+    const HWND window = ::CreateWindowExW(
+        exStyle, className, text, WS_CHILD | style, 0, 0, 0, 0, parent,
+        reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
+        reinterpret_cast<HINSTANCE>(::GetWindowLongPtrW(parent, GWLP_HINSTANCE)), nullptr);
+    if (!window) throw std::runtime_error("Cannot create the window's controls");
+    return window;
+}
+
+// The log's text as the edit control shows lines.
+std::wstring logText(const std::string& trace) {
+    std::wstring text;
+    text.reserve(trace.size() + trace.size() / 16);
+    for (const wchar_t c : toUtf16(trace)) {
+        if (c == L'\n') text += L'\r';
+        text += c;
+    }
+    return text;
+}
+
+}  // namespace
+
+void registerWindowClasses() {
+    INITCOMMONCONTROLSEX controls{sizeof controls, ICC_LISTVIEW_CLASSES | ICC_TAB_CLASSES |
+                                                       ICC_STANDARD_CLASSES};
+    ::InitCommonControlsEx(&controls);
+    const HINSTANCE instance = ::GetModuleHandleW(nullptr);
+
+    WNDCLASSEXW form{};
+    form.cbSize = sizeof form;
+    form.lpfnWndProc = &DefWindowProcW;
+    form.hInstance = instance;
+    form.hCursor = ::LoadCursorW(nullptr, IDC_ARROW);
+    form.hIcon = ::LoadIconW(instance, MAKEINTRESOURCEW(1));
+    if (!form.hIcon) form.hIcon = ::LoadIconW(nullptr, IDI_APPLICATION);
+    form.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+    form.lpszClassName = TForm1::kClassName;
+    ::RegisterClassExW(&form);
+
+    WNDCLASSEXW sheet = form;
+    sheet.hIcon = nullptr;
+    sheet.lpszClassName = kSheetClassName;
+    ::RegisterClassExW(&sheet);
+}
+
+TForm1::TForm1(ProgramFolders folders)
+    : folders_(std::move(folders)), codePage_(defaultCodePage()) {
+    // The window's size is set so that its client area has the design size, whatever the
+    // system's frame takes.
+    RECT outer{0, 0, kDesignClientWidth, kDesignClientHeight};
+    ::AdjustWindowRectEx(&outer, kFormStyle, FALSE, 0);
+    form_ = ::CreateWindowExW(0, kClassName, kDesignCaption, kFormStyle, kDesignLeft, kDesignTop,
+                              outer.right - outer.left, outer.bottom - outer.top, nullptr, nullptr,
+                              ::GetModuleHandleW(nullptr), nullptr);
+    if (!form_) throw std::runtime_error("Cannot create the window");
+    ::SetWindowLongPtrW(form_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+    ::SetWindowLongPtrW(form_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&TForm1::formProc));
+    createControls();
+    FormCreate();
+}
+
+TForm1::~TForm1() {
+    if (form_ && ::IsWindow(form_)) ::DestroyWindow(form_);
+    FormDestroy();
+    if (font_) ::DeleteObject(font_);
+}
+
+void TForm1::createControls() {
+    // "MS Sans Serif", 8 points at 96 dpi.
+    font_ = ::CreateFontW(-11, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
+                          OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
+                          DEFAULT_PITCH | FF_DONTCARE, L"MS Sans Serif");
+    const auto setFont = [this](HWND window) {
+        ::SendMessageW(window, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
+    };
+    ::SendMessageW(form_, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
+
+    // Created in tab order: the dialog keys walk the controls in this order.
+    btnOpenRes = child(form_, L"BUTTON", L"Open RES", WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON,
+                       idOpenRes);
+    PageControl1 = child(form_, WC_TABCONTROLW, L"", WS_VISIBLE | WS_CLIPCHILDREN, idPageControl,
+                         WS_EX_CONTROLPARENT);
+    btnSaveRes = child(form_, L"BUTTON", L"Save RES",
+                       WS_VISIBLE | WS_TABSTOP | WS_DISABLED | BS_PUSHBUTTON, idSaveRes);
+    btnAbout = child(form_, L"BUTTON", L"About", WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, idAbout);
+    for (HWND button : {btnOpenRes, PageControl1, btnSaveRes, btnAbout}) setFont(button);
+
+    // One tab: the log's page has none, so the user never reaches it.
+    TCITEMW tab{};
+    tab.mask = TCIF_TEXT;
+    tab.pszText = const_cast<wchar_t*>(L"List It");
+    ::SendMessageW(PageControl1, TCM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&tab));
+
+    TabSheet1 = child(PageControl1, kSheetClassName, L"Read It", WS_CLIPCHILDREN, 0,
+                      WS_EX_CONTROLPARENT);
+    Memo1 = child(TabSheet1, L"EDIT", L"",
+                  WS_VISIBLE | WS_VSCROLL | ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL, idMemo,
+                  WS_EX_CLIENTEDGE);
+    setFont(Memo1);
+    ::SendMessageW(Memo1, EM_SETLIMITTEXT, 0x7FFFFFFE, 0);
+    TabSheet2 = child(PageControl1, kSheetClassName, L"List It", WS_VISIBLE | WS_CLIPCHILDREN, 0,
+                      WS_EX_CONTROLPARENT);
+    for (HWND sheet : {TabSheet1, TabSheet2}) {
+        ::SetWindowLongPtrW(sheet, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&TForm1::sheetProc));
+    }
+    SG1 = std::make_unique<ItemGrid>(TabSheet2, idGrid, table_, codePage_, font_);
+    layOut();
+}
+
+void TForm1::FormCreate() {
+    const std::wstring caption = std::wstring(kDesignCaption) + L" v." + GetVersionText();
+    ::SetWindowTextW(form_, caption.c_str());
+}
+
+void TForm1::FormDestroy() { SourceStream.reset(); }
+
+std::wstring TForm1::GetVersionText() const { return toUtf16(runningProgramVersion()); }
+
+void TForm1::layOut() {
+    RECT client{};
+    ::GetClientRect(form_, &client);
+    const int width = client.right;
+    const int height = client.bottom;
+    constexpr UINT flags = SWP_NOZORDER | SWP_NOACTIVATE;
+    ::SetWindowPos(btnOpenRes, nullptr, 2, 2, 75, 25, flags);
+    ::SetWindowPos(btnSaveRes, nullptr, 108, 2, 75, 25, flags);
+    // The About button keeps 3 pixels to the right edge, the page control 1 to the right and
+    // bottom edges.
+    ::SetWindowPos(btnAbout, nullptr, width - 3 - 75, 2, 75, 25, flags);
+    ::SetWindowPos(PageControl1, nullptr, 0, 30, width - 1, height - 31, flags);
+
+    RECT page{0, 0, width - 1, height - 31};
+    ::SendMessageW(PageControl1, TCM_ADJUSTRECT, FALSE, reinterpret_cast<LPARAM>(&page));
+    const int pageWidth = page.right - page.left;
+    const int pageHeight = page.bottom - page.top;
+    for (HWND sheet : {TabSheet1, TabSheet2}) {
+        ::SetWindowPos(sheet, nullptr, page.left, page.top, pageWidth, pageHeight, flags);
+    }
+    ::SetWindowPos(Memo1, nullptr, 2, 2, 209, pageHeight - 4, flags);
+    ::SetWindowPos(SG1->handle(), nullptr, 2, 2, pageWidth - 2, pageHeight - 4, flags);
+}
+
+void TForm1::showCommandResult() {
+    SG1->tableChanged();
+    ::SetWindowTextW(Memo1, logText(trace_).c_str());
+}
+
+void TForm1::openFile(const std::string& path) {
+    try {
+        openContainer(path, folders_, table_, trace_, SourceStream);
+    } catch (...) {
+        showCommandResult();
+        throw;
+    }
+    showCommandResult();
+    SG1->goToRow(0);  // a new container starts at its first item
+}
+
+void TForm1::btnOpenResClick() {
+    try {
+        if (!OD1.Execute(form_)) {
+            showNotice(form_, L"Failed to find a res file");
+            return;
+        }
+        {
+            const HCURSOR previous = ::SetCursor(::LoadCursorW(nullptr, IDC_WAIT));
+            try {
+                openFile(toUtf8(OD1.FileName()));
+            } catch (...) {
+                ::SetCursor(previous);
+                // The table may now mix rows of two containers: saving them would write a
+                // corrupt container.
+                ::EnableWindow(btnSaveRes, FALSE);
+                throw;
+            }
+            ::SetCursor(previous);
+        }
+        showNotice(form_, L"Done");
+        ::EnableWindow(btnSaveRes, TRUE);
+        ::SetFocus(SG1->handle());  // the user goes on in the texts
+    } catch (...) {
+        showCurrentException(form_);
+    }
+}
+
+void TForm1::btnSaveResClick() {
+    try {
+        std::string output;
+        std::wstring notes;  // pictures of another size, pictures in empty slots
+        {
+            const HCURSOR previous = ::SetCursor(::LoadCursorW(nullptr, IDC_WAIT));
+            try {
+                const SaveOutcome saved =
+                    saveAnyContainer(toUtf8(OD1.FileName()), folders_, table_, SourceStream);
+                output = saved.path;
+                for (const std::string& note : saved.notes) notes += L'\n' + toUtf16(note);
+            } catch (...) {
+                ::SetCursor(previous);
+                throw;
+            }
+            ::SetCursor(previous);
+            SG1->tableChanged();
+        }
+        if (!notes.empty()) notes.insert(notes.begin(), L'\n');
+        showNotice(form_, L"Output File Ready: " + toUtf16(output) + notes);
+        ::EnableWindow(btnSaveRes, FALSE);
+    } catch (const NoSourceFile& notice) {
+        showNotice(form_, toUtf16(notice.what()));
+    } catch (...) {
+        // A failed write has already laid the table out anew.
+        SG1->tableChanged();
+        ::EnableWindow(btnSaveRes, TRUE);
+        showCurrentException(form_);
+    }
+}
+
+void TForm1::btnAboutClick() {
+    ::MessageBoxW(form_,
+                  L"Zarn RES Text Editor, written by Orsk Zarn (" ZARN_HOMEPAGE_URL L").\n"
+                  L"Quellmark, its texts and images are the property of the game's rights holder.",
+                  L"Information", MB_OK | MB_ICONINFORMATION);
+}
+
+bool TForm1::handleShortcut(const MSG& message) {
+    if (message.message != WM_KEYDOWN || ::GetKeyState(VK_CONTROL) >= 0 ||
+        ::GetKeyState(VK_SHIFT) < 0 || ::GetKeyState(VK_MENU) < 0) {
+        return false;
+    }
+    if (message.hwnd != form_ && !::IsChild(form_, message.hwnd)) return false;
+    if (message.wParam == 'O') {
+        btnOpenResClick();
+        return true;
+    }
+    if (message.wParam == 'S') {
+        if (::IsWindowEnabled(btnSaveRes)) btnSaveResClick();
+        return true;
+    }
+    return false;
+}
+
+LRESULT CALLBACK TForm1::formProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    auto* form = reinterpret_cast<TForm1*>(::GetWindowLongPtrW(window, GWLP_USERDATA));
+    if (!form) return ::DefWindowProcW(window, message, wParam, lParam);
+    return form->formMessage(message, wParam, lParam);
+}
+
+LRESULT CALLBACK TForm1::sheetProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    // A page passes its controls' notifications on to the window.
+    if (message == WM_NOTIFY || message == WM_COMMAND) {
+        return ::SendMessageW(::GetAncestor(window, GA_ROOT), message, wParam, lParam);
+    }
+    return ::DefWindowProcW(window, message, wParam, lParam);
+}
+
+LRESULT TForm1::formMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+    case WM_COMMAND:
+        if (HIWORD(wParam) == BN_CLICKED) {
+            switch (LOWORD(wParam)) {
+            case idOpenRes: btnOpenResClick(); return 0;
+            case idSaveRes: btnSaveResClick(); return 0;
+            case idAbout: btnAboutClick(); return 0;
+            default: break;
+            }
+        }
+        return 0;
+    case WM_NOTIFY: {
+        auto* header = reinterpret_cast<NMHDR*>(lParam);
+        const HWND list = SG1 ? SG1->handle() : nullptr;
+        if (list && (header->hwndFrom == list || ::GetParent(header->hwndFrom) == list)) {
+            return SG1->onNotify(header);
+        }
+        return 0;
+    }
+    case WM_SIZE:
+        if (SG1) layOut();
+        return 0;
+    case WM_CLOSE:
+        // Closing asks nothing: edits not saved are dropped.
+        ::DestroyWindow(form_);
+        return 0;
+    case WM_DESTROY:
+        FormDestroy();
+        if (quitWhenClosed_) ::PostQuitMessage(0);
+        return 0;
+    case WM_NCDESTROY:
+        form_ = nullptr;
+        return 0;
+    default: return ::DefWindowProcW(form_, message, wParam, lParam);
+    }
+}
+
+}  // namespace zarn::win

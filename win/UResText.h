@@ -1,0 +1,98 @@
+#pragma once
+
+#include <windows.h>
+
+#include <memory>
+#include <string>
+
+#include "CodePage.h"
+#include "Commands.h"
+#include "ItemGrid.h"
+#include "ItemTable.h"
+#include "OpenDialog.h"
+
+namespace zarn::win {
+
+// The program's one window, Form1: the Open, Save and About buttons, the page control with the
+// item table SG1 on the page shown ("List It") and the log Memo1 on the page the user never
+// reaches ("Read It"). The commands run the library's Open and Save on the window's ItemTable;
+// the window only shows what they leave. One thread: a command runs to its end inside its
+// click, and the window repaints only through the modal dialogs and boxes it shows.
+class TForm1 {
+public:
+    static constexpr wchar_t kClassName[] = L"TForm1";
+    static constexpr wchar_t kDesignCaption[] = L"Orsk Zarn Res Text Edit";
+    static constexpr int kDesignClientWidth = 792;
+    static constexpr int kDesignClientHeight = 486;
+
+    // Control ids (WM_COMMAND).
+    enum : int { idOpenRes = 101, idSaveRes, idAbout, idPageControl, idMemo, idGrid };
+
+    // Creates the window (not yet shown) working in `folders`: the program folder with its
+    // export folder dat\ and palette.bin.
+    explicit TForm1(ProgramFolders folders);
+    ~TForm1();
+    TForm1(const TForm1&) = delete;
+    TForm1& operator=(const TForm1&) = delete;
+
+    HWND handle() const { return form_; }
+    // The program's own window ends the message loop when it closes.
+    void quitWhenClosed() { quitWhenClosed_ = true; }
+
+    // The Open command for `path` (UTF-8) as after the dialog confirmed it, without the dialog,
+    // the "Done" notice or the error box: throws where the command ends, after the view shows
+    // what it left. For the benchmarks, which measure the Open without anyone answering.
+    void openFile(const std::string& path);
+
+    void btnOpenResClick();
+    void btnSaveResClick();
+    void btnAboutClick();
+
+    // Ctrl+O and Ctrl+S, wherever the focus is: true when `message` was one and has run.
+    bool handleShortcut(const MSG& message);
+
+    std::wstring GetVersionText() const;
+
+    const ItemTable& table() const { return table_; }
+    const std::string& trace() const { return trace_; }
+    const OpenDialog& openDialog() const { return OD1; }
+    bool holdsSource() const { return SourceStream != nullptr; }
+
+    HWND btnOpenRes = nullptr;
+    HWND PageControl1 = nullptr;
+    HWND TabSheet1 = nullptr;
+    HWND Memo1 = nullptr;
+    HWND TabSheet2 = nullptr;
+    std::unique_ptr<ItemGrid> SG1;
+    HWND btnSaveRes = nullptr;
+    HWND btnAbout = nullptr;
+
+private:
+    static LRESULT CALLBACK formProc(HWND, UINT, WPARAM, LPARAM);
+    static LRESULT CALLBACK sheetProc(HWND, UINT, WPARAM, LPARAM);
+    LRESULT formMessage(UINT message, WPARAM wParam, LPARAM lParam);
+
+    void createControls();
+    void FormCreate();
+    void FormDestroy();
+    // Places the controls by their anchors for the client area's size.
+    void layOut();
+    // The view after a command ran (however it ended): the table's rows and the log.
+    void showCommandResult();
+
+    ProgramFolders folders_;
+    CodePage codePage_;
+    ItemTable table_;
+    std::string trace_;
+    SourceHandle SourceStream;
+    OpenDialog OD1;
+    HWND form_ = nullptr;
+    HFONT font_ = nullptr;
+    bool quitWhenClosed_ = false;
+};
+
+// Registers the window classes of TForm1 and loads the common controls; call once before the
+// first TForm1.
+void registerWindowClasses();
+
+}  // namespace zarn::win
