@@ -227,6 +227,45 @@ void TForm1::showCodePageMenu() {
     ::SetFocus(SG1->editor());
 }
 
+namespace {
+const UINT kFindMessage = ::RegisterWindowMessageW(FINDMSGSTRINGW);
+}  // namespace
+
+void TForm1::showFindDialog(bool replace) {
+    if (findDialog_) ::DestroyWindow(findDialog_);
+    findRequest_ = {};
+    findRequest_.lStructSize = sizeof findRequest_;
+    findRequest_.hwndOwner = form_;
+    findRequest_.Flags = FR_DOWN;
+    findRequest_.lpstrFindWhat = findText_;
+    findRequest_.wFindWhatLen = static_cast<WORD>(std::size(findText_));
+    findRequest_.lpstrReplaceWith = replaceText_;
+    findRequest_.wReplaceWithLen = static_cast<WORD>(std::size(replaceText_));
+    findDialog_ = replace ? ::ReplaceTextW(&findRequest_) : ::FindTextW(&findRequest_);
+}
+
+void TForm1::replaceAll(const FindQuery& query, const std::u16string& replacement) {
+    const TextFinder::Replacement result = SG1->replaceAll(query, replacement);
+    std::wstring text = L"Replaced " + std::to_wstring(result.occurrences) + L" in " +
+                        std::to_wstring(result.texts.size()) + L" texts";
+    if (!result.refusedRows.empty()) {
+        // Never skipped silently: the texts that keep their old wording are named.
+        constexpr std::size_t kListedIndexes = 20;
+        std::wstring list;
+        for (std::size_t i = 0; i < result.refusedRows.size() && i < kListedIndexes; ++i) {
+            if (i > 0) list += L", ";
+            list += std::to_wstring(table_.rows[static_cast<std::size_t>(result.refusedRows[i])].index);
+        }
+        if (result.refusedRows.size() > kListedIndexes) {
+            list += L" and " + std::to_wstring(result.refusedRows.size() - kListedIndexes) + L" more";
+        }
+        text += L"\nNot replaced in " + std::to_wstring(result.refusedRows.size()) +
+                L" texts: the code page " + toUtf16(codePage_.name()) +
+                L" cannot hold the replacement there. Indexes: " + list + L".";
+    }
+    showNotice(findDialog_ ? findDialog_ : form_, text);
+}
+
 void TForm1::showLog() {
     if (!logStale_) return;
     logStale_ = false;
@@ -342,6 +381,11 @@ bool TForm1::handleShortcut(const MSG& message) {
         if (shift) return false;
         SG1->redo();
         return true;
+    case 'F':
+    case 'H':
+        if (shift) return false;
+        showFindDialog(message.wParam == 'H');
+        return true;
     default: return false;
     }
 }
@@ -366,6 +410,29 @@ LRESULT CALLBACK TForm1::sheetProc(HWND window, UINT message, WPARAM wParam, LPA
 }
 
 LRESULT TForm1::formMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == kFindMessage && kFindMessage != 0) {
+        const auto* request = reinterpret_cast<const FINDREPLACEW*>(lParam);
+        if (request->Flags & FR_DIALOGTERM) {
+            findDialog_ = nullptr;
+            return 0;
+        }
+        const std::wstring what = request->lpstrFindWhat;
+        const FindQuery query{std::u16string(what.begin(), what.end()),
+                              (request->Flags & FR_MATCHCASE) != 0,
+                              (request->Flags & FR_WHOLEWORD) != 0};
+        const std::wstring with = request->lpstrReplaceWith ? request->lpstrReplaceWith : L"";
+        const std::u16string replacement(with.begin(), with.end());
+        bool found = true;
+        if (request->Flags & FR_REPLACEALL) {
+            replaceAll(query, replacement);
+        } else if (request->Flags & FR_REPLACE) {
+            found = SG1->replaceSelected(query, replacement);
+        } else if (request->Flags & FR_FINDNEXT) {
+            found = SG1->find(query, (request->Flags & FR_DOWN) != 0);
+        }
+        if (!found) ::MessageBeep(MB_OK);
+        return 0;
+    }
     switch (message) {
     case WM_COMMAND:
         if (HIWORD(wParam) == BN_CLICKED) {

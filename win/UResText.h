@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include <commdlg.h>
+
 #include <memory>
 #include <string>
 
@@ -55,6 +57,14 @@ public:
 
     std::wstring GetVersionText() const;
 
+    // Ctrl+F and Ctrl+H: the system's Find and Replace dialogs (modeless), over the texts as
+    // the table shows them. The message loop passes the dialog's keys to findDialog().
+    void showFindDialog(bool replace);
+    HWND findDialog() const { return findDialog_; }
+    // Replace All: replaces every occurrence in one undo step and says how many; the texts the
+    // code page cannot hold the replacement in are named.
+    void replaceAll(const FindQuery& query, const std::u16string& replacement);
+
     // Shows the texts in another code page ("windows-1251", ...): what is shown and what can be
     // typed change, never a byte of a text. False for a name that is no code page.
     bool chooseCodePage(const std::string& name);
@@ -104,6 +114,11 @@ private:
     HFONT font_ = nullptr;
     bool quitWhenClosed_ = false;
     bool logStale_ = false;  // Memo1 does not yet show trace_
+    // The Find or Replace dialog while it is open, and the texts it works with.
+    HWND findDialog_ = nullptr;
+    FINDREPLACEW findRequest_{};
+    wchar_t findText_[256] = {};
+    wchar_t replaceText_[256] = {};
 };
 
 // Registers the window classes of TForm1 and loads the common controls; call once before the

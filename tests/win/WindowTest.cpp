@@ -6,6 +6,7 @@
 #include <commctrl.h>
 #include <gtest/gtest.h>
 
+#include <cwchar>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -662,6 +663,70 @@ TEST_F(WindowTest, TheCodePageChangesWhatIsShownNeverTheBytes) {
     EXPECT_FALSE(form->chooseCodePage("utf-8"));
     // Not in the tab order: the design's order stays.
     EXPECT_FALSE(::GetWindowLongPtrW(form->btnCodePage, GWL_STYLE) & WS_TABSTOP);
+}
+
+TEST_F(WindowTest, FindsAndReplacesThroughTheSystemsFindDialog) {
+    open(program.put("find text.res", textContainer({"Gold coins", "gold", "Silver"})));
+    ASSERT_TRUE(form->chooseCodePage("windows-1252"));
+
+    // The dialog comes up modeless, and says when it goes.
+    form->showFindDialog(true);
+    ASSERT_NE(form->findDialog(), nullptr);
+    EXPECT_TRUE(::IsWindowVisible(form->findDialog()));
+
+    // What the dialog sends on Find Next, Replace and Replace All.
+    static const UINT findMessage = ::RegisterWindowMessageW(FINDMSGSTRINGW);
+    wchar_t what[64] = {};
+    wchar_t with[64] = {};
+    const auto request = [&](DWORD flags, const wchar_t* needle, const wchar_t* replacement) {
+        wcscpy(what, needle);
+        wcscpy(with, replacement);
+        FINDREPLACEW find{};
+        find.lStructSize = sizeof find;
+        find.Flags = flags;
+        find.lpstrFindWhat = what;
+        find.lpstrReplaceWith = with;
+        ::SendMessageW(form->handle(), findMessage, 0, reinterpret_cast<LPARAM>(&find));
+    };
+    ::SendMessageW(editor(), EM_SETSEL, 0, 0);  // the search goes on from the caret
+    request(FR_FINDNEXT | FR_DOWN, L"gold", L"");
+    EXPECT_EQ(form->SG1->currentRow(), 0);
+    EXPECT_EQ(selection(), std::make_pair(DWORD{0}, DWORD{4}));
+    request(FR_FINDNEXT | FR_DOWN, L"gold", L"");
+    EXPECT_EQ(form->SG1->currentRow(), 1);
+    request(FR_FINDNEXT | FR_DOWN, L"gold", L"");  // round to the first again
+    EXPECT_EQ(form->SG1->currentRow(), 0);
+    request(FR_FINDNEXT | FR_DOWN | FR_MATCHCASE, L"gold", L"");
+    EXPECT_EQ(form->SG1->currentRow(), 1);
+
+    // Replace: the selected occurrence, then on to the next.
+    request(FR_REPLACE | FR_DOWN, L"gold", L"lead");
+    EXPECT_EQ(form->table().rows[1].text, "lead");
+    EXPECT_EQ(form->SG1->currentRow(), 0);
+
+    {
+        DialogAnswers answers;
+        answers.ok();
+        request(FR_REPLACEALL | FR_DOWN, L"coins", L"\u0416");
+        ASSERT_EQ(answers.seen.size(), 1u);
+        expectNotice(answers.seen[0],
+                     L"Replaced 0 in 0 texts\nNot replaced in 1 texts: the code page "
+                     L"windows-1252 cannot hold the replacement there. Indexes: 0.");
+    }
+    {
+        DialogAnswers answers;
+        answers.ok();
+        request(FR_REPLACEALL | FR_DOWN, L"e", L"E");
+        ASSERT_EQ(answers.seen.size(), 1u);
+        expectNotice(answers.seen[0], L"Replaced 2 in 2 texts");
+    }
+    EXPECT_EQ(textsOf(form->table()), (std::vector<std::string>{"Gold coins", "lEad", "SilvEr"}));
+    // Replace All is one undo step.
+    form->SG1->undo();
+    EXPECT_EQ(textsOf(form->table()), (std::vector<std::string>{"Gold coins", "lead", "Silver"}));
+
+    ::SendMessageW(form->findDialog(), WM_COMMAND, IDCANCEL, 0);
+    EXPECT_EQ(form->findDialog(), nullptr);
 }
 
 }  // namespace
