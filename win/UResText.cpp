@@ -8,6 +8,7 @@
 
 #include "ContainerSave.h"
 #include "FileVersion.h"
+#include "GoToIndexDialog.h"
 #include "Messages.h"
 #include "ResError.h"
 #include "Win32Text.h"
@@ -266,6 +267,18 @@ void TForm1::replaceAll(const FindQuery& query, const std::u16string& replacemen
     showNotice(findDialog_ ? findDialog_ : form_, text);
 }
 
+void TForm1::goToIndex() {
+    const std::optional<int> index = askIndex(form_);
+    if (!index) return;
+    const int row = session_.rowOfIndex(*index);
+    if (row < 0) {
+        ::MessageBeep(MB_OK);  // no item has that index
+        return;
+    }
+    SG1->goToRow(row);
+    ::SetFocus(SG1->editor());  // the item's text, ready to edit
+}
+
 void TForm1::showLog() {
     if (!logStale_) return;
     logStale_ = false;
@@ -380,6 +393,10 @@ bool TForm1::handleShortcut(const MSG& message) {
     case 'Y':
         if (shift) return false;
         SG1->redo();
+        return true;
+    case 'G':
+        if (shift) return false;
+        goToIndex();
         return true;
     case 'F':
     case 'H':

@@ -65,6 +65,9 @@ public:
     // code page cannot hold the replacement in are named.
     void replaceAll(const FindQuery& query, const std::u16string& replacement);
 
+    // Ctrl+G: asks for an index ("Go to index") and shows that item's text, ready to edit.
+    void goToIndex();
+
     // Shows the texts in another code page ("windows-1251", ...): what is shown and what can be
     // typed change, never a byte of a text. False for a name that is no code page.
     bool chooseCodePage(const std::string& name);

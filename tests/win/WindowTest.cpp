@@ -729,5 +729,19 @@ TEST_F(WindowTest, FindsAndReplacesThroughTheSystemsFindDialog) {
     EXPECT_EQ(form->findDialog(), nullptr);
 }
 
+TEST_F(WindowTest, CtrlGGoesToAnIndex) {
+    open(program.put("many text.res", textContainer({"a", "b", "c", "d"})));
+    DialogAnswers answers;
+    answers.enter(L"2").enter(L"99");
+    form->goToIndex();
+    EXPECT_EQ(form->SG1->currentRow(), 2);
+    EXPECT_EQ(textOf(editor()), L"c");
+    EXPECT_EQ(::GetFocus(), editor());
+    form->goToIndex();  // no such index: the row stays
+    EXPECT_EQ(form->SG1->currentRow(), 2);
+    ASSERT_EQ(answers.seen.size(), 2u);
+    EXPECT_EQ(answers.seen[0].title, L"Go to index");
+}
+
 }  // namespace
 }  // namespace zarn::test
