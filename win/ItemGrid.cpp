@@ -91,6 +91,7 @@ void ItemGrid::tableChanged() {
     ::InvalidateRect(list_, nullptr, FALSE);
     showCurrentText();
     placeEditor();
+    if (onCurrentRowChanged) onCurrentRowChanged(current_);
 }
 
 void ItemGrid::goToRow(int row) {
@@ -107,6 +108,7 @@ void ItemGrid::goToRow(int row) {
         showCurrentText();
         ::SendMessageW(list_, LVM_REDRAWITEMS, previous, previous);
         ::SendMessageW(list_, LVM_REDRAWITEMS, row, row);
+        if (onCurrentRowChanged) onCurrentRowChanged(current_);
     }
     ::SendMessageW(list_, LVM_ENSUREVISIBLE, row, FALSE);
     placeEditor();

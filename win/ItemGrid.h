@@ -4,6 +4,7 @@
 // (the common controls need windows.h first)
 #include <commctrl.h>
 
+#include <functional>
 #include <string>
 
 #include "EditSession.h"
@@ -38,6 +39,8 @@ public:
     // The current row is the grid's own, not the list view's selection.
     void goToRow(int row);
     int currentRow() const { return current_; }
+    // Called with the new current row whenever it moves or the rows are listed anew.
+    std::function<void(int)> onCurrentRowChanged;
 
     // Undoes or redoes one step of the edit session, wherever the focus is, and shows the rows
     // it changed.

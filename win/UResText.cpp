@@ -1,6 +1,7 @@
 #include "UResText.h"
 
 #include <commctrl.h>
+#include <windowsx.h>
 
 #include <iterator>
 #include <stdexcept>
@@ -153,6 +154,10 @@ void TForm1::createControls() {
         ::SetWindowLongPtrW(sheet, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&TForm1::sheetProc));
     }
     SG1 = std::make_unique<ItemGrid>(TabSheet2, idGrid, session_, font_);
+    preview_ = std::make_unique<ImagePreview>(form_, SourceStream);
+    SG1->onCurrentRowChanged = [this](int row) {
+        if (preview_) preview_->currentRowChanged(row);
+    };
     layOut();
 }
 
@@ -161,7 +166,10 @@ void TForm1::FormCreate() {
     ::SetWindowTextW(form_, caption.c_str());
 }
 
-void TForm1::FormDestroy() { SourceStream.reset(); }
+void TForm1::FormDestroy() {
+    preview_.reset();
+    SourceStream.reset();
+}
 
 std::wstring TForm1::GetVersionText() const { return toUtf16(runningProgramVersion()); }
 
@@ -228,6 +236,27 @@ void TForm1::showCodePageMenu() {
     ::SetFocus(SG1->editor());
 }
 
+void TForm1::showTableMenu(POINT screen) {
+    // Only an image container's table has a menu: its one entry is the preview.
+    if (!preview_->offered()) return;
+    if (screen.x == -1 && screen.y == -1) {
+        // The menu key: under the current row.
+        RECT row{LVIR_BOUNDS, 0, 0, 0};
+        ::SendMessageW(SG1->handle(), LVM_GETITEMRECT, SG1->currentRow(),
+                       reinterpret_cast<LPARAM>(&row));
+        screen = POINT{row.left, row.bottom};
+        ::ClientToScreen(SG1->handle(), &screen);
+    }
+    constexpr UINT kPreviewCommand = 1;
+    const HMENU menu = ::CreatePopupMenu();
+    ::AppendMenuW(menu, MF_STRING | (preview_->shown() ? MF_CHECKED : 0), kPreviewCommand,
+                  L"Image preview\tCtrl+P");
+    const auto chosen = static_cast<UINT>(::TrackPopupMenu(
+        menu, TPM_RETURNCMD | TPM_LEFTALIGN | TPM_TOPALIGN, screen.x, screen.y, 0, form_, nullptr));
+    ::DestroyMenu(menu);
+    if (chosen == kPreviewCommand) preview_->toggle();
+}
+
 namespace {
 const UINT kFindMessage = ::RegisterWindowMessageW(FINDMSGSTRINGW);
 }  // namespace
@@ -290,10 +319,12 @@ void TForm1::openFile(const std::string& path) {
         openContainer(path, folders_, table_, trace_, SourceStream);
     } catch (...) {
         session_.clear();  // the rows were listed anew, as far as the command went
+        preview_->containerOpened(ContainerKind::Text, table_, folders_);  // nothing to show
         showCommandResult();
         throw;
     }
     session_.clear();
+    preview_->containerOpened(kindOfFileName(path), table_, folders_);
     showCommandResult();
     SG1->goToRow(0);  // a new container starts at its first item
 }
@@ -343,6 +374,8 @@ void TForm1::btnSaveResClick() {
             ::SetCursor(previous);
             // The saved texts are the new originals; the zero bytes just appended are no edits.
             session_.startAfresh();
+            // The preview goes on with the items as written.
+            if (preview_->offered()) preview_->containerOpened(ContainerKind::Image, table_, folders_);
             SG1->tableChanged();
         }
         if (!notes.empty()) notes.insert(notes.begin(), L'\n');
@@ -372,7 +405,8 @@ bool TForm1::handleShortcut(const MSG& message) {
         ::GetKeyState(VK_MENU) < 0) {
         return false;
     }
-    if (message.hwnd != form_ && !::IsChild(form_, message.hwnd)) return false;
+    const bool inPreview = preview_ && message.hwnd == preview_->handle();
+    if (message.hwnd != form_ && !::IsChild(form_, message.hwnd) && !inPreview) return false;
     const bool shift = ::GetKeyState(VK_SHIFT) < 0;
     switch (message.wParam) {
     case 'O':
@@ -397,6 +431,14 @@ bool TForm1::handleShortcut(const MSG& message) {
     case 'G':
         if (shift) return false;
         goToIndex();
+        return true;
+    case 'P':
+        if (shift) return false;
+        if (preview_ && preview_->offered()) {
+            preview_->toggle();
+        } else {
+            ::MessageBeep(MB_OK);  // a text container has no pictures
+        }
         return true;
     case 'F':
     case 'H':
@@ -470,6 +512,12 @@ LRESULT TForm1::formMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         }
         return 0;
     }
+    case WM_CONTEXTMENU:
+        if (SG1 && reinterpret_cast<HWND>(wParam) == SG1->handle()) {
+            showTableMenu(POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
+            return 0;
+        }
+        return ::DefWindowProcW(form_, message, wParam, lParam);
     case WM_SIZE:
         if (SG1) layOut();
         return 0;

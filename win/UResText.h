@@ -10,6 +10,7 @@
 #include "CodePage.h"
 #include "Commands.h"
 #include "EditSession.h"
+#include "ImagePreview.h"
 #include "ItemGrid.h"
 #include "ItemTable.h"
 #include "OpenDialog.h"
@@ -73,6 +74,10 @@ public:
     bool chooseCodePage(const std::string& name);
     const CodePage& codePage() const { return codePage_; }
 
+    // Ctrl+P and the table's context menu: the image preview of an image container's current
+    // row, in a window of its own beside this one.
+    ImagePreview& imagePreview() { return *preview_; }
+
     const ItemTable& table() const { return table_; }
     const EditSession& session() const { return session_; }
     const std::string& trace() const { return trace_; }
@@ -105,6 +110,8 @@ private:
     // Puts the trace of the last Open into Memo1 if it is not there yet.
     void showLog();
     void showCodePageMenu();
+    // The table's context menu, at `screen` (or under the current row for the menu key).
+    void showTableMenu(POINT screen);
 
     ProgramFolders folders_;
     CodePage codePage_;
@@ -113,6 +120,7 @@ private:
     std::string trace_;
     SourceHandle SourceStream;
     OpenDialog OD1;
+    std::unique_ptr<ImagePreview> preview_;
     HWND form_ = nullptr;
     HFONT font_ = nullptr;
     bool quitWhenClosed_ = false;
