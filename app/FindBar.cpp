@@ -221,22 +221,22 @@ SearchQuery FindBar::query() const {
 }
 
 TextSearch FindBar::search() const {
-    TextSearch texts(m_model->table(), m_model->codePage());
-    const ItemTableModel* model = m_model;
+    using SearchScope = EditSession::SearchScope;
+    SearchScope scope = SearchScope::AllTexts;
     switch (currentScope()) {
         case AllTexts:
             break;
         case OriginalTexts:
-            texts.setTexts([model](int row) { return model->listedText(row); });
+            scope = SearchScope::ListedTexts;
             break;
         case EditedTexts:
-            texts.setRowFilter([model](int row) { return model->edits().isEdited(row); });
+            scope = SearchScope::EditedTexts;
             break;
         case ProblemTexts:
-            texts.setRowFilter([model](int row) { return model->hasPlaceholderProblem(row); });
+            scope = SearchScope::ProblemTexts;
             break;
     }
-    return texts;
+    return TextSearch(m_model->session().finder(scope));
 }
 
 std::optional<TextMatch> FindBar::selectedMatch() const {
@@ -407,21 +407,7 @@ void FindBar::goToIndex() {
     bool valid = false;
     const int wanted = m_indexField->text().toInt(&valid);
     if (!valid) return;
-    // Rows are listed by index, so the row is the index unless a command left gaps.
-    const auto& rows = m_model->table().rows;
-    int found = -1;
-    if (wanted >= 0 && static_cast<std::size_t>(wanted) < rows.size() &&
-        rows[static_cast<std::size_t>(wanted)].has(ItemRow::IndexCell) &&
-        rows[static_cast<std::size_t>(wanted)].index == wanted) {
-        found = wanted;
-    } else {
-        for (std::size_t r = 0; r < rows.size(); ++r) {
-            if (rows[r].has(ItemRow::IndexCell) && rows[r].index == wanted) {
-                found = static_cast<int>(r);
-                break;
-            }
-        }
-    }
+    const int found = m_model->session().rowOfIndex(wanted);
     if (found < 0) {
         m_status->setText(QStringLiteral("No item with index %1").arg(wanted));
         return;

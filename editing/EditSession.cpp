@@ -31,6 +31,7 @@ std::vector<int> EditSession::replaceTexts(std::vector<std::pair<int, std::strin
     changes.reserve(texts.size());
     std::vector<int> rows;
     rows.reserve(texts.size());
+    m_sources.reserve(texts.size());
     for (auto& [row, bytes] : texts) {
         keepSource(row);
         std::string& text = textOf(row);
@@ -45,14 +46,17 @@ std::vector<int> EditSession::replaceTexts(std::vector<std::pair<int, std::strin
 
 std::vector<int> EditSession::loadTranslation(std::vector<std::pair<int, std::string>> texts) {
     std::vector<std::pair<int, std::string>> changed;
+    changed.reserve(texts.size());
     for (auto& [row, bytes] : texts) {
         m_sources.noteLoaded(row, bytes, listedText(row));
         // After a Save every text ends in its zero byte, a loaded one too.
         if (m_table.textsTerminated) bytes.push_back('\0');
         if (bytes != textOf(row)) changed.emplace_back(row, std::move(bytes));
     }
-    std::sort(changed.begin(), changed.end(),
-              [](const auto& a, const auto& b) { return a.first < b.first; });
+    const auto byRow = [](const auto& a, const auto& b) { return a.first < b.first; };
+    // A file written by the window or restext lists the rows in order already.
+    if (!std::is_sorted(changed.begin(), changed.end(), byRow))
+        std::sort(changed.begin(), changed.end(), byRow);
     return replaceTexts(std::move(changed));
 }
 
@@ -91,6 +95,38 @@ PlaceholderCheck EditSession::placeholderCheck(int row) const {
                              m_codePage.decode(currentText(row)));
 }
 
+TextFinder EditSession::finder(SearchScope scope) const {
+    TextFinder finder(m_table, m_codePage);
+    switch (scope) {
+        case SearchScope::AllTexts:
+            break;
+        case SearchScope::ListedTexts:
+            finder.setTexts([this](int row) { return listedText(row); });
+            break;
+        case SearchScope::EditedTexts:
+            finder.setRowFilter([this](int row) { return isEdited(row); });
+            break;
+        case SearchScope::ProblemTexts:
+            finder.setRowFilter([this](int row) { return hasPlaceholderProblem(row); });
+            break;
+    }
+    return finder;
+}
+
+int EditSession::rowOfIndex(int index) const {
+    // Rows are listed by index, so the row is the index unless a command left gaps.
+    const auto has = [&](std::size_t row) {
+        return m_table.rows[row].has(ItemRow::IndexCell) && m_table.rows[row].index == index;
+    };
+    if (index >= 0 && static_cast<std::size_t>(index) < m_table.rows.size() &&
+        has(static_cast<std::size_t>(index)))
+        return index;
+    for (std::size_t row = 0; row < m_table.rows.size(); ++row) {
+        if (has(row)) return static_cast<int>(row);
+    }
+    return -1;
+}
+
 void EditSession::clear() {
     m_edits.clear();
     m_sources.clear();
@@ -102,8 +138,7 @@ void EditSession::codePageChanged() {
 }
 
 void EditSession::keepSource(int row) {
-    m_sources.keep(row, m_table.rows[static_cast<std::size_t>(row)].text,
-                   m_table.textsTerminated);
+    m_sources.keep(row, m_table.rows[static_cast<std::size_t>(row)].text, m_table.textsTerminated);
 }
 
 void EditSession::recheck(int row) {
@@ -113,7 +148,9 @@ void EditSession::recheck(int row) {
         m_placeholderMarks.update(row, {}, {});
         return;
     }
-    m_placeholderMarks.update(row, m_codePage.decode(source), m_codePage.decode(text));
+    m_codePage.decode(source, m_decodedSource);
+    m_codePage.decode(text, m_decodedText);
+    m_placeholderMarks.update(row, m_decodedSource, m_decodedText);
 }
 
 }  // namespace zarn

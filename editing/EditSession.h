@@ -13,6 +13,7 @@
 #include "PlaceholderMarks.h"
 #include "Placeholders.h"
 #include "SourceTexts.h"
+#include "TextFinder.h"
 
 namespace zarn {
 
@@ -28,7 +29,8 @@ class EditSession {
 public:
     // `codePage` is the window's current page: it may be assigned another page, after which
     // codePageChanged() is called.
-    EditSession(ItemTable& table, const CodePage& codePage) : m_table(table), m_codePage(codePage) {}
+    EditSession(ItemTable& table, const CodePage& codePage)
+        : m_table(table), m_codePage(codePage) {}
 
     const ItemTable& table() const { return m_table; }
     const CodePage& codePage() const { return m_codePage; }
@@ -84,6 +86,16 @@ public:
     std::size_t placeholderProblemCount() const { return m_placeholderMarks.count(); }
     PlaceholderCheck placeholderCheck(int row) const;
 
+    // The rows a search goes through: every text, the texts as the last Open listed them, the
+    // edited rows, or the rows with a placeholder problem.
+    enum class SearchScope { AllTexts, ListedTexts, EditedTexts, ProblemTexts };
+    // A search over the texts of `scope`; it reads the session, so it is used before the
+    // session changes again.
+    TextFinder finder(SearchScope scope) const;
+
+    // The row of the item with that index (go to index), -1 when there is none.
+    int rowOfIndex(int index) const;
+
     // A command (an Open) listed the rows anew: every edit, source and mark is forgotten.
     void clear();
     // The texts as they are become the originals (a completed Save); the sources stay.
@@ -102,6 +114,9 @@ private:
     EditHistory m_edits;
     SourceTexts m_sources;
     PlaceholderMarks m_placeholderMarks;
+    // recheck's texts as characters, their room kept from row to row.
+    std::u16string m_decodedSource;
+    std::u16string m_decodedText;
 };
 
 }  // namespace zarn

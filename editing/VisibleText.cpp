@@ -25,7 +25,7 @@ constexpr Range kFormatCharacters[] = {
 
 bool isInvisible(char16_t c) {
     if (c < 0x20 || (c >= 0x7F && c <= 0x9F)) return true;  // control characters
-    if (c >= 0xE000 && c <= 0xF8FF) return true;             // private use
+    if (c >= 0xE000 && c <= 0xF8FF) return true;            // private use
     const auto after = std::upper_bound(std::begin(kFormatCharacters), std::end(kFormatCharacters),
                                         c, [](char16_t v, const Range& r) { return v < r.first; });
     return after != std::begin(kFormatCharacters) && c <= std::prev(after)->last;

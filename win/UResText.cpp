@@ -131,7 +131,7 @@ void TForm1::createControls() {
     for (HWND sheet : {TabSheet1, TabSheet2}) {
         ::SetWindowLongPtrW(sheet, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&TForm1::sheetProc));
     }
-    SG1 = std::make_unique<ItemGrid>(TabSheet2, idGrid, table_, codePage_, font_);
+    SG1 = std::make_unique<ItemGrid>(TabSheet2, idGrid, session_, font_);
     layOut();
 }
 
@@ -170,6 +170,15 @@ void TForm1::layOut() {
 
 void TForm1::showCommandResult() {
     SG1->tableChanged();
+    // The edit control takes seconds per hundred thousand lines, and the log's page is never
+    // shown to the user: the log gets its lines when its page is shown.
+    logStale_ = true;
+    if (::IsWindowVisible(TabSheet1)) showLog();
+}
+
+void TForm1::showLog() {
+    if (!logStale_) return;
+    logStale_ = false;
     ::SetWindowTextW(Memo1, logText(trace_).c_str());
 }
 
@@ -177,9 +186,11 @@ void TForm1::openFile(const std::string& path) {
     try {
         openContainer(path, folders_, table_, trace_, SourceStream);
     } catch (...) {
+        session_.clear();  // the rows were listed anew, as far as the command went
         showCommandResult();
         throw;
     }
+    session_.clear();
     showCommandResult();
     SG1->goToRow(0);  // a new container starts at its first item
 }
@@ -227,6 +238,8 @@ void TForm1::btnSaveResClick() {
                 throw;
             }
             ::SetCursor(previous);
+            // The saved texts are the new originals; the zero bytes just appended are no edits.
+            session_.startAfresh();
             SG1->tableChanged();
         }
         if (!notes.empty()) notes.insert(notes.begin(), L'\n');
@@ -235,7 +248,9 @@ void TForm1::btnSaveResClick() {
     } catch (const NoSourceFile& notice) {
         showNotice(form_, toUtf16(notice.what()));
     } catch (...) {
-        // A failed write has already laid the table out anew.
+        // A failed write has already laid the table out anew. Its texts now end in their added
+        // zero bytes, which the recorded steps do not know of: the edits start afresh too.
+        if (table_.textsTerminated) session_.startAfresh();
         SG1->tableChanged();
         ::EnableWindow(btnSaveRes, TRUE);
         showCurrentException(form_);
@@ -251,19 +266,33 @@ void TForm1::btnAboutClick() {
 
 bool TForm1::handleShortcut(const MSG& message) {
     if (message.message != WM_KEYDOWN || ::GetKeyState(VK_CONTROL) >= 0 ||
-        ::GetKeyState(VK_SHIFT) < 0 || ::GetKeyState(VK_MENU) < 0) {
+        ::GetKeyState(VK_MENU) < 0) {
         return false;
     }
     if (message.hwnd != form_ && !::IsChild(form_, message.hwnd)) return false;
-    if (message.wParam == 'O') {
+    const bool shift = ::GetKeyState(VK_SHIFT) < 0;
+    switch (message.wParam) {
+    case 'O':
+        if (shift) return false;
         btnOpenResClick();
         return true;
-    }
-    if (message.wParam == 'S') {
+    case 'S':
+        if (shift) return false;
         if (::IsWindowEnabled(btnSaveRes)) btnSaveResClick();
         return true;
+    case 'Z':
+        if (shift) {
+            SG1->redo();
+        } else {
+            SG1->undo();
+        }
+        return true;
+    case 'Y':
+        if (shift) return false;
+        SG1->redo();
+        return true;
+    default: return false;
     }
-    return false;
 }
 
 LRESULT CALLBACK TForm1::formProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -273,9 +302,14 @@ LRESULT CALLBACK TForm1::formProc(HWND window, UINT message, WPARAM wParam, LPAR
 }
 
 LRESULT CALLBACK TForm1::sheetProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    const HWND formWindow = ::GetAncestor(window, GA_ROOT);
     // A page passes its controls' notifications on to the window.
     if (message == WM_NOTIFY || message == WM_COMMAND) {
-        return ::SendMessageW(::GetAncestor(window, GA_ROOT), message, wParam, lParam);
+        return ::SendMessageW(formWindow, message, wParam, lParam);
+    }
+    if (message == WM_SHOWWINDOW && wParam) {
+        auto* form = reinterpret_cast<TForm1*>(::GetWindowLongPtrW(formWindow, GWLP_USERDATA));
+        if (form && window == form->TabSheet1) form->showLog();
     }
     return ::DefWindowProcW(window, message, wParam, lParam);
 }

@@ -7,6 +7,7 @@
 
 #include "CodePage.h"
 #include "Commands.h"
+#include "EditSession.h"
 #include "ItemGrid.h"
 #include "ItemTable.h"
 #include "OpenDialog.h"
@@ -48,12 +49,14 @@ public:
     void btnSaveResClick();
     void btnAboutClick();
 
-    // Ctrl+O and Ctrl+S, wherever the focus is: true when `message` was one and has run.
+    // Ctrl+O, Ctrl+S, and Ctrl+Z (undo), Ctrl+Y and Ctrl+Shift+Z (redo), wherever the focus is:
+    // true when `message` was one and has run.
     bool handleShortcut(const MSG& message);
 
     std::wstring GetVersionText() const;
 
     const ItemTable& table() const { return table_; }
+    const EditSession& session() const { return session_; }
     const std::string& trace() const { return trace_; }
     const OpenDialog& openDialog() const { return OD1; }
     bool holdsSource() const { return SourceStream != nullptr; }
@@ -79,16 +82,20 @@ private:
     void layOut();
     // The view after a command ran (however it ended): the table's rows and the log.
     void showCommandResult();
+    // Puts the trace of the last Open into Memo1 if it is not there yet.
+    void showLog();
 
     ProgramFolders folders_;
     CodePage codePage_;
     ItemTable table_;
+    EditSession session_{table_, codePage_};
     std::string trace_;
     SourceHandle SourceStream;
     OpenDialog OD1;
     HWND form_ = nullptr;
     HFONT font_ = nullptr;
     bool quitWhenClosed_ = false;
+    bool logStale_ = false;  // Memo1 does not yet show trace_
 };
 
 // Registers the window classes of TForm1 and loads the common controls; call once before the

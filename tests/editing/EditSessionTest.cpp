@@ -71,7 +71,7 @@ TEST_F(Session, UndoAndRedoGoAcrossRowsAndNameTheRowsTheyChanged) {
     EXPECT_FALSE(session.isEdited(0));
     EXPECT_FALSE(session.canUndo());
     EXPECT_EQ(session.listedText(0), "Gold: %d coins");  // the source stays until an Open
-    session.clear();                                       // an Open
+    session.clear();                                     // an Open
     EXPECT_EQ(session.listedText(0), "Gold: %d M\xFCnzen");
 }
 
@@ -95,7 +95,8 @@ TEST_F(Session, RowsThatLoseOrAddAPlaceholderAreMarkedUntilMended) {
 TEST_F(Session, ATranslationIsOneStepAndKeepsTheZeroByteASaveAppended) {
     for (ItemRow& row : table.rows) row.text.push_back('\0');
     table.textsTerminated = true;
-    const Rows changed = session.loadTranslation({{2, "Ende"}, {0, "Gold: %d"}, {1, "Line one\nLine two"}});
+    const Rows changed =
+        session.loadTranslation({{2, "Ende"}, {0, "Gold: %d"}, {1, "Line one\nLine two"}});
     EXPECT_EQ(changed, (Rows{0, 2}));  // row 1 was translated as it stands
     EXPECT_TRUE(session.sources().translatedAsListed(1));
     EXPECT_EQ(table.rows[2].text, std::string("Ende\0", 5));

@@ -89,8 +89,8 @@ TEST(VisibleText, InvisibleCharacters) {
     for (const char16_t c : {u'\u0000', u'\u001F', u'\u007F', u'\u009F', u'\u00AD', u'\u200E',
                              u'\u202E', u'\uFEFF', u'\uE000', u'\uF7D2', u'\uF8FF'})
         EXPECT_TRUE(VisibleText::isInvisible(c)) << int(c);
-    for (const char16_t c : {u' ', u'A', u'\u00A0', u'\u00AE', u'\u2010', u'\u2400', u'\uF900',
-                             u'\uFFFD'})
+    for (const char16_t c :
+         {u' ', u'A', u'\u00A0', u'\u00AE', u'\u2010', u'\u2400', u'\uF900', u'\uFFFD'})
         EXPECT_FALSE(VisibleText::isInvisible(c)) << int(c);
 }
 

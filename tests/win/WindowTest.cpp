@@ -295,10 +295,14 @@ TEST_F(WindowTest, OpensThroughTheDialogListsExportsAndSaves) {
     }
     EXPECT_EQ(readFile(program.exportPath("0000.txt")), std::string("Hello\0", 6));
     EXPECT_EQ(readFile(program.exportPath("0002.txt")), std::string("x\0", 2));
+    // The log's page, if it were shown, holds the trace.
+    EXPECT_EQ(textOf(form->Memo1), L"");
+    ::ShowWindow(form->TabSheet1, SW_SHOW);
     EXPECT_EQ(textOf(form->Memo1),
               L"TypeCode: 513\r\nTotal Items: 4\r\nFirst Item Pos: 22\r\n"
               L"Next Item: Offset: 6 Pos: 28\r\nNext Item: Offset: 13 Pos: 35\r\n"
               L"Next Item: Offset: 15 Pos: 37\r\n");
+    ::ShowWindow(form->TabSheet1, SW_HIDE);
 
     // The first text is in the editor, whole selected: typing replaces it, and every key is
     // stored at once.
@@ -317,7 +321,8 @@ TEST_F(WindowTest, OpensThroughTheDialogListsExportsAndSaves) {
     EXPECT_EQ(cell(0, 3), L"3");
     EXPECT_EQ(cell(1, 1), L"3");
     EXPECT_EQ(cell(1, 2), L"25");
-    EXPECT_EQ(textOf(editor()), L"Hi\u2400");
+    EXPECT_EQ(textOf(editor()), L"Hi\u2205");  // the zero byte's mark
+    EXPECT_FALSE(form->session().isEdited(0));  // the saved texts are the new originals
 }
 
 TEST_F(WindowTest, TheDialogOffersTheLastConfirmedNameAndFilter) {
@@ -379,6 +384,25 @@ TEST_F(WindowTest, EditorKeys) {
     type(L"\u4E00");
     EXPECT_EQ(form->table().rows[1].text, "World");
     EXPECT_EQ(textOf(editor()), L"World");
+
+    // A click into a row's text makes it current; Ctrl+Home and Ctrl+End go to the ends.
+    RECT first{};
+    first.top = 4;
+    first.left = LVIR_BOUNDS;
+    ::SendMessageW(list(), LVM_GETSUBITEMRECT, 0, reinterpret_cast<LPARAM>(&first));
+    ::SendMessageW(list(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(first.left + 20, first.top + 4));
+    EXPECT_EQ(form->SG1->currentRow(), 0);
+    EXPECT_EQ(::GetFocus(), editor());
+    BYTE keys[256] = {};
+    ::GetKeyboardState(keys);
+    keys[VK_CONTROL] = 0x80;
+    ::SetKeyboardState(keys);
+    press(VK_END);
+    EXPECT_EQ(form->SG1->currentRow(), 1);
+    press(VK_HOME);
+    EXPECT_EQ(form->SG1->currentRow(), 0);
+    keys[VK_CONTROL] = 0;
+    ::SetKeyboardState(keys);
 
     // Tab leaves the table for the next control.
     press(VK_TAB);
@@ -509,6 +533,104 @@ TEST_F(WindowTest, HoldsTheContainerAgainstWritersUntilClosed) {
     ::SendMessageW(form->handle(), WM_CLOSE, 0, 0);
     EXPECT_FALSE(::IsWindow(form->handle()));
     EXPECT_EQ(tryWrite(), 0u);
+}
+
+TEST_F(WindowTest, CtrlOOpensAndCtrlSSavesFromTheTexts) {
+    const std::string path = program.put("keys text.res", textContainer({"Hello"}));
+    BYTE keys[256] = {};
+    ::GetKeyboardState(keys);
+    keys[VK_CONTROL] = 0x80;
+    ::SetKeyboardState(keys);
+    const auto shortcut = [this](WPARAM key) {
+        MSG message{};
+        message.hwnd = editor();
+        message.message = WM_KEYDOWN;
+        message.wParam = key;
+        return form->handleShortcut(message);
+    };
+    {
+        DialogAnswers answers;
+        answers.choose(wide(path)).ok();
+        EXPECT_TRUE(shortcut('O'));
+        EXPECT_EQ(answers.unused(), 0u);
+        ASSERT_EQ(answers.seen.size(), 2u);
+        expectNotice(answers.seen[1], L"Done");
+    }
+    {
+        DialogAnswers answers;
+        answers.ok();
+        EXPECT_TRUE(shortcut('S'));
+        ASSERT_EQ(answers.seen.size(), 1u);
+        EXPECT_EQ(answers.seen[0].text.rfind(L"Output File Ready: ", 0), 0u);
+    }
+    // Save is disabled now: Ctrl+S does nothing (no dialog comes up).
+    {
+        DialogAnswers answers;
+        EXPECT_TRUE(shortcut('S'));
+        EXPECT_TRUE(answers.seen.empty());
+    }
+    keys[VK_CONTROL] = 0;
+    ::SetKeyboardState(keys);
+    EXPECT_FALSE(shortcut('O'));  // O alone is a letter for the text
+}
+
+TEST_F(WindowTest, AnImageContainerListsItsItemsWithoutTextAndSavesThemUnchanged) {
+    const std::string source = imageContainer({"PCXDATA", "Q", "MOREPIXELS"});
+    const std::string path = program.put("gamepic.res", source);
+    const auto seen = open(path);
+    ASSERT_EQ(seen.size(), 2u);
+    expectNotice(seen[1], L"Done");
+    ASSERT_EQ(rowCount(), 3);
+    for (int row = 0; row < 3; ++row) EXPECT_EQ(cell(row, 4), L"") << row;
+    EXPECT_EQ(readFile(program.exportPath("0000.pcx")), "PCXDATA" + program.palette());
+    EXPECT_FALSE(std::filesystem::exists(program.exportPath("0001.pcx")));  // one byte: no picture
+    // The text cells take no typing.
+    EXPECT_TRUE(::GetWindowLongPtrW(editor(), GWL_STYLE) & ES_READONLY);
+
+    const auto saved = save();
+    ASSERT_EQ(saved.size(), 1u);
+    const std::string output = program.exportPath("gamepic.res").string();
+    EXPECT_EQ(saved[0].text.rfind(L"Output File Ready: " + wide(output), 0), 0u) << saved[0].text;
+    EXPECT_EQ(readFile(output).substr(0, source.size()), source);
+}
+
+TEST_F(WindowTest, MarksInvisibleBytesAndUndoesAcrossCells) {
+    open(program.put("marks text.res", textContainer({"one\ntwo\t\x01", "Hello"})));
+    EXPECT_EQ(cell(0, 4), L"one\u21B5two\u21E5\u2801");
+    EXPECT_EQ(textOf(editor()), L"one\u21B5two\u21E5\u2801");
+
+    // Typing a mark types its byte; the row counts as edited.
+    press(VK_RETURN);  // the caret to the end
+    type(L"\u21A4");
+    EXPECT_EQ(form->table().rows[0].text, "one\ntwo\t\x01\r");
+    EXPECT_TRUE(form->session().isEdited(0));
+
+    press(VK_DOWN);
+    type(L"Bye");
+    EXPECT_EQ(form->table().rows[1].text, "Bye");
+
+    BYTE keys[256] = {};
+    ::GetKeyboardState(keys);
+    keys[VK_CONTROL] = 0x80;
+    ::SetKeyboardState(keys);
+    const auto shortcut = [this](WPARAM key) {
+        MSG message{};
+        message.hwnd = editor();
+        message.message = WM_KEYDOWN;
+        message.wParam = key;
+        return form->handleShortcut(message);
+    };
+    // Ctrl+Z takes back this cell's typing, then the other cell's; Ctrl+Y brings it back.
+    EXPECT_TRUE(shortcut('Z'));
+    EXPECT_EQ(form->table().rows[1].text, "Hello");
+    EXPECT_EQ(textOf(editor()), L"Hello");
+    EXPECT_TRUE(shortcut('Z'));
+    EXPECT_EQ(form->table().rows[0].text, "one\ntwo\t\x01");
+    EXPECT_FALSE(form->session().isEdited(0));
+    EXPECT_TRUE(shortcut('Y'));
+    EXPECT_EQ(form->table().rows[0].text, "one\ntwo\t\x01\r");
+    keys[VK_CONTROL] = 0;
+    ::SetKeyboardState(keys);
 }
 
 }  // namespace
