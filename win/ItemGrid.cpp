@@ -1,5 +1,7 @@
 #include "ItemGrid.h"
 
+#include "Win32Text.h"
+
 #include <commctrl.h>
 
 #include <windowsx.h>
@@ -16,7 +18,9 @@ constexpr std::array<int, ItemGrid::kColumnCount> kColumnWidths = {
     ItemGrid::kNumberColumnWidth, ItemGrid::kNumberColumnWidth, ItemGrid::kNumberColumnWidth,
     ItemGrid::kNumberColumnWidth, ItemGrid::kTextColumnWidth};
 
-constexpr COLORREF kEditedTint = RGB(0xFF, 0xF0, 0xC0);
+// The Qt window's colours: an edited text, a text whose placeholders differ from its original.
+constexpr COLORREF kEditedTint = RGB(255, 236, 160);
+constexpr COLORREF kProblemTint = RGB(255, 176, 168);
 
 ItemGrid* gridOf(HWND window) {
     return reinterpret_cast<ItemGrid*>(::GetWindowLongPtrW(window, GWLP_USERDATA));
@@ -35,7 +39,7 @@ ItemGrid::ItemGrid(HWND parent, int id, EditSession& session, HFONT font)
     ::SetWindowTextW(list_, L"SG1");
     ::SendMessageW(list_, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
     ::SendMessageW(list_, LVM_SETEXTENDEDLISTVIEWSTYLE, 0,
-                   LVS_EX_GRIDLINES | LVS_EX_FULLROWSELECT | LVS_EX_DOUBLEBUFFER);
+                   LVS_EX_GRIDLINES | LVS_EX_FULLROWSELECT | LVS_EX_DOUBLEBUFFER | LVS_EX_INFOTIP);
     // The rows' height follows the small image list: an empty one of the row height.
     HIMAGELIST rowHeight = ::ImageList_Create(1, kRowHeight - 1, ILC_COLOR, 0, 0);
     ::SendMessageW(list_, LVM_SETIMAGELIST, LVSIL_SMALL, reinterpret_cast<LPARAM>(rowHeight));
@@ -149,6 +153,20 @@ std::wstring ItemGrid::cellText(int row, int column) const {
     }
 }
 
+std::wstring ItemGrid::rowTip(int row) const {
+    if (row < 0 || row >= session_.rowCount()) return {};
+    std::wstring tip;
+    if (const auto original = session_.shownOriginal(row)) {
+        tip = L"Original: " + std::wstring(original->begin(), original->end());
+    }
+    if (session_.hasPlaceholderProblem(row)) {
+        if (!tip.empty()) tip += L'\n';
+        const std::string problem = session_.placeholderCheck(row).describe();
+        tip += L"Placeholders: " + toUtf16(problem);
+    }
+    return tip;
+}
+
 void ItemGrid::placeEditor() {
     const int rows = static_cast<int>(table_.rows.size());
     RECT cell{};
@@ -232,6 +250,56 @@ void ItemGrid::redo() {
     rowsChanged(session_.redo());
 }
 
+bool ItemGrid::find(const FindQuery& query, bool forward) {
+    const NeedleMatcher matcher(query);
+    if (!matcher.searchable() || table_.rows.empty()) return false;
+    DWORD start = 0;
+    DWORD end = 0;
+    ::SendMessageW(editor_, EM_GETSEL, reinterpret_cast<WPARAM>(&start),
+                   reinterpret_cast<LPARAM>(&end));
+    const TextFinder finder = session_.finder(EditSession::SearchScope::AllTexts);
+    const std::optional<TextMatch> hit =
+        forward ? finder.next(matcher, current_, end) : finder.previous(matcher, current_, start);
+    if (!hit) return false;
+    goToRow(hit->row);
+    // The shown text has one character for each decoded one: the places are the same.
+    ::SendMessageW(editor_, EM_SETSEL, static_cast<WPARAM>(hit->start),
+                   static_cast<LPARAM>(hit->start + hit->length));
+    return true;
+}
+
+bool ItemGrid::replaceSelected(const FindQuery& query, std::u16string_view replacement) {
+    const NeedleMatcher matcher(query);
+    DWORD start = 0;
+    DWORD end = 0;
+    ::SendMessageW(editor_, EM_GETSEL, reinterpret_cast<WPARAM>(&start),
+                   reinterpret_cast<LPARAM>(&end));
+    const TextMatch selected{current_, start, static_cast<TextIndex>(end) - start};
+    const TextFinder finder = session_.finder(EditSession::SearchScope::AllTexts);
+    if (matcher.searchable() && end > start && finder.stillMatches(matcher, selected)) {
+        if (auto text = finder.replaceOne(matcher, selected, replacement)) {
+            session_.closeTyping();
+            rowsChanged(session_.replaceTexts({{current_, std::move(*text)}}));
+            const auto caret = static_cast<WPARAM>(start + replacement.size());
+            ::SendMessageW(editor_, EM_SETSEL, caret, static_cast<LPARAM>(caret));
+        } else {
+            ::MessageBeep(MB_OK);  // the code page cannot hold the replacement here
+        }
+    }
+    return find(query, true);
+}
+
+TextFinder::Replacement ItemGrid::replaceAll(const FindQuery& query,
+                                             std::u16string_view replacement) {
+    const NeedleMatcher matcher(query);
+    if (!matcher.searchable()) return {};
+    TextFinder::Replacement result =
+        session_.finder(EditSession::SearchScope::AllTexts).replaceAll(matcher, replacement);
+    session_.closeTyping();
+    rowsChanged(session_.replaceTexts(result.texts));
+    return result;
+}
+
 void ItemGrid::toggleWholeSelection() {
     DWORD start = 0;
     DWORD end = 0;
@@ -264,6 +332,19 @@ LRESULT ItemGrid::onNotify(NMHDR* header) {
         }
         return 0;
     }
+    case LVN_GETINFOTIPW: {
+        // Hovering over an edited row shows its original; a row with a placeholder problem
+        // says which.
+        auto* tip = reinterpret_cast<NMLVGETINFOTIPW*>(header);
+        const std::wstring text = rowTip(tip->iItem);
+        if (tip->cchTextMax > 0) {
+            const std::size_t count =
+                std::min(text.size(), static_cast<std::size_t>(tip->cchTextMax - 1));
+            text.copy(tip->pszText, count);
+            tip->pszText[count] = L'\0';
+        }
+        return 0;
+    }
     case NM_CUSTOMDRAW: {
         auto* draw = reinterpret_cast<NMLVCUSTOMDRAW*>(header);
         switch (draw->nmcd.dwDrawStage) {
@@ -275,6 +356,10 @@ LRESULT ItemGrid::onNotify(NMHDR* header) {
             if (draw->iSubItem < kFixedColumns && static_cast<int>(draw->nmcd.dwItemSpec) == current_) {
                 draw->clrTextBk = ::GetSysColor(COLOR_HIGHLIGHT);
                 draw->clrText = ::GetSysColor(COLOR_HIGHLIGHTTEXT);
+            } else if (draw->iSubItem == 0 &&
+                       session_.hasPlaceholderProblem(static_cast<int>(draw->nmcd.dwItemSpec))) {
+                draw->clrTextBk = kProblemTint;
+                draw->clrText = ::GetSysColor(COLOR_WINDOWTEXT);
             } else if ((draw->iSubItem == 0 || draw->iSubItem == kFixedColumns) &&
                        session_.isEdited(static_cast<int>(draw->nmcd.dwItemSpec))) {
                 // An edited text: its index and text cells tinted.

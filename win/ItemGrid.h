@@ -7,6 +7,7 @@
 #include <string>
 
 #include "EditSession.h"
+#include "TextFinder.h"
 
 namespace zarn::win {
 
@@ -43,6 +44,15 @@ public:
     void undo();
     void redo();
 
+    // Finds the next (or previous) occurrence from the editor's selection on, wrapping round,
+    // and selects it in its text. False when there is none.
+    bool find(const FindQuery& query, bool forward);
+    // Replaces the occurrence the editor has selected, if it is one, then finds the next.
+    bool replaceSelected(const FindQuery& query, std::u16string_view replacement);
+    // Replaces every occurrence in one undo step; the texts the code page cannot hold it in
+    // keep their wording and are listed in refusedRows.
+    TextFinder::Replacement replaceAll(const FindQuery& query, std::u16string_view replacement);
+
     // WM_NOTIFY from the list view or its header, passed on by the window. Returns the result.
     LRESULT onNotify(NMHDR* header);
 
@@ -60,6 +70,8 @@ private:
     static bool isRowKey(WPARAM key);
     void moveByKey(WPARAM key);
     std::wstring cellText(int row, int column) const;
+    // The hover text of a row: its original when edited, its placeholder problem.
+    std::wstring rowTip(int row) const;
     // Puts the editor over the current row's text cell, or hides it while that row is out of
     // sight.
     void placeEditor();

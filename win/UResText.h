@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include <commdlg.h>
+
 #include <memory>
 #include <string>
 
@@ -27,7 +29,7 @@ public:
     static constexpr int kDesignClientHeight = 486;
 
     // Control ids (WM_COMMAND).
-    enum : int { idOpenRes = 101, idSaveRes, idAbout, idPageControl, idMemo, idGrid };
+    enum : int { idOpenRes = 101, idSaveRes, idAbout, idPageControl, idMemo, idGrid, idCodePage };
 
     // Creates the window (not yet shown) working in `folders`: the program folder with its
     // export folder dat\ and palette.bin.
@@ -55,6 +57,22 @@ public:
 
     std::wstring GetVersionText() const;
 
+    // Ctrl+F and Ctrl+H: the system's Find and Replace dialogs (modeless), over the texts as
+    // the table shows them. The message loop passes the dialog's keys to findDialog().
+    void showFindDialog(bool replace);
+    HWND findDialog() const { return findDialog_; }
+    // Replace All: replaces every occurrence in one undo step and says how many; the texts the
+    // code page cannot hold the replacement in are named.
+    void replaceAll(const FindQuery& query, const std::u16string& replacement);
+
+    // Ctrl+G: asks for an index ("Go to index") and shows that item's text, ready to edit.
+    void goToIndex();
+
+    // Shows the texts in another code page ("windows-1251", ...): what is shown and what can be
+    // typed change, never a byte of a text. False for a name that is no code page.
+    bool chooseCodePage(const std::string& name);
+    const CodePage& codePage() const { return codePage_; }
+
     const ItemTable& table() const { return table_; }
     const EditSession& session() const { return session_; }
     const std::string& trace() const { return trace_; }
@@ -69,6 +87,8 @@ public:
     std::unique_ptr<ItemGrid> SG1;
     HWND btnSaveRes = nullptr;
     HWND btnAbout = nullptr;
+    // Beside Save: the code page the texts are shown in; a click offers the others.
+    HWND btnCodePage = nullptr;
 
 private:
     static LRESULT CALLBACK formProc(HWND, UINT, WPARAM, LPARAM);
@@ -84,6 +104,7 @@ private:
     void showCommandResult();
     // Puts the trace of the last Open into Memo1 if it is not there yet.
     void showLog();
+    void showCodePageMenu();
 
     ProgramFolders folders_;
     CodePage codePage_;
@@ -96,6 +117,11 @@ private:
     HFONT font_ = nullptr;
     bool quitWhenClosed_ = false;
     bool logStale_ = false;  // Memo1 does not yet show trace_
+    // The Find or Replace dialog while it is open, and the texts it works with.
+    HWND findDialog_ = nullptr;
+    FINDREPLACEW findRequest_{};
+    wchar_t findText_[256] = {};
+    wchar_t replaceText_[256] = {};
 };
 
 // Registers the window classes of TForm1 and loads the common controls; call once before the

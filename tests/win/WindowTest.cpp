@@ -6,6 +6,7 @@
 #include <commctrl.h>
 #include <gtest/gtest.h>
 
+#include <cwchar>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -608,6 +609,17 @@ TEST_F(WindowTest, MarksInvisibleBytesAndUndoesAcrossCells) {
     press(VK_DOWN);
     type(L"Bye");
     EXPECT_EQ(form->table().rows[1].text, "Bye");
+    // Hovering over the edited row shows its original, as the table shows texts.
+    wchar_t tipText[256] = {};
+    NMLVGETINFOTIPW tip{};
+    tip.hdr.hwndFrom = list();
+    tip.hdr.code = LVN_GETINFOTIPW;
+    tip.pszText = tipText;
+    tip.cchTextMax = 256;
+    tip.iItem = 0;
+    ::SendMessageW(form->handle(), WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&tip));
+    // The added carriage return is a line break the original lacks.
+    EXPECT_STREQ(tipText, L"Original: one\u21B5two\u21E5\u2801\nPlaceholders: added \\r");
 
     BYTE keys[256] = {};
     ::GetKeyboardState(keys);
@@ -631,6 +643,104 @@ TEST_F(WindowTest, MarksInvisibleBytesAndUndoesAcrossCells) {
     EXPECT_EQ(form->table().rows[0].text, "one\ntwo\t\x01\r");
     keys[VK_CONTROL] = 0;
     ::SetKeyboardState(keys);
+}
+
+TEST_F(WindowTest, TheCodePageChangesWhatIsShownNeverTheBytes) {
+    open(program.put("pages text.res", textContainer({"\xC0\xE1"})));
+    ASSERT_TRUE(form->chooseCodePage("windows-1252"));
+    EXPECT_EQ(cell(0, 4), L"\u00C0\u00E1");
+    EXPECT_EQ(textOf(form->btnCodePage), L"windows-1252");
+    ASSERT_TRUE(form->chooseCodePage("1251"));
+    EXPECT_EQ(textOf(form->btnCodePage), L"windows-1251");
+    EXPECT_EQ(cell(0, 4), L"\u0410\u0431");
+    EXPECT_EQ(textOf(editor()), L"\u0410\u0431");
+    EXPECT_EQ(form->table().rows[0].text, "\xC0\xE1");
+    EXPECT_FALSE(form->session().isEdited(0));
+    // What the page holds can be typed; the Latin page's letters no longer can.
+    press(VK_RETURN);
+    type(L"\u0416\u00E9");
+    EXPECT_EQ(form->table().rows[0].text, "\xC0\xE1\xC6");
+    EXPECT_FALSE(form->chooseCodePage("utf-8"));
+    // Not in the tab order: the design's order stays.
+    EXPECT_FALSE(::GetWindowLongPtrW(form->btnCodePage, GWL_STYLE) & WS_TABSTOP);
+}
+
+TEST_F(WindowTest, FindsAndReplacesThroughTheSystemsFindDialog) {
+    open(program.put("find text.res", textContainer({"Gold coins", "gold", "Silver"})));
+    ASSERT_TRUE(form->chooseCodePage("windows-1252"));
+
+    // The dialog comes up modeless, and says when it goes.
+    form->showFindDialog(true);
+    ASSERT_NE(form->findDialog(), nullptr);
+    EXPECT_TRUE(::IsWindowVisible(form->findDialog()));
+
+    // What the dialog sends on Find Next, Replace and Replace All.
+    static const UINT findMessage = ::RegisterWindowMessageW(FINDMSGSTRINGW);
+    wchar_t what[64] = {};
+    wchar_t with[64] = {};
+    const auto request = [&](DWORD flags, const wchar_t* needle, const wchar_t* replacement) {
+        wcscpy(what, needle);
+        wcscpy(with, replacement);
+        FINDREPLACEW find{};
+        find.lStructSize = sizeof find;
+        find.Flags = flags;
+        find.lpstrFindWhat = what;
+        find.lpstrReplaceWith = with;
+        ::SendMessageW(form->handle(), findMessage, 0, reinterpret_cast<LPARAM>(&find));
+    };
+    ::SendMessageW(editor(), EM_SETSEL, 0, 0);  // the search goes on from the caret
+    request(FR_FINDNEXT | FR_DOWN, L"gold", L"");
+    EXPECT_EQ(form->SG1->currentRow(), 0);
+    EXPECT_EQ(selection(), std::make_pair(DWORD{0}, DWORD{4}));
+    request(FR_FINDNEXT | FR_DOWN, L"gold", L"");
+    EXPECT_EQ(form->SG1->currentRow(), 1);
+    request(FR_FINDNEXT | FR_DOWN, L"gold", L"");  // round to the first again
+    EXPECT_EQ(form->SG1->currentRow(), 0);
+    request(FR_FINDNEXT | FR_DOWN | FR_MATCHCASE, L"gold", L"");
+    EXPECT_EQ(form->SG1->currentRow(), 1);
+
+    // Replace: the selected occurrence, then on to the next.
+    request(FR_REPLACE | FR_DOWN, L"gold", L"lead");
+    EXPECT_EQ(form->table().rows[1].text, "lead");
+    EXPECT_EQ(form->SG1->currentRow(), 0);
+
+    {
+        DialogAnswers answers;
+        answers.ok();
+        request(FR_REPLACEALL | FR_DOWN, L"coins", L"\u0416");
+        ASSERT_EQ(answers.seen.size(), 1u);
+        expectNotice(answers.seen[0],
+                     L"Replaced 0 in 0 texts\nNot replaced in 1 texts: the code page "
+                     L"windows-1252 cannot hold the replacement there. Indexes: 0.");
+    }
+    {
+        DialogAnswers answers;
+        answers.ok();
+        request(FR_REPLACEALL | FR_DOWN, L"e", L"E");
+        ASSERT_EQ(answers.seen.size(), 1u);
+        expectNotice(answers.seen[0], L"Replaced 2 in 2 texts");
+    }
+    EXPECT_EQ(textsOf(form->table()), (std::vector<std::string>{"Gold coins", "lEad", "SilvEr"}));
+    // Replace All is one undo step.
+    form->SG1->undo();
+    EXPECT_EQ(textsOf(form->table()), (std::vector<std::string>{"Gold coins", "lead", "Silver"}));
+
+    ::SendMessageW(form->findDialog(), WM_COMMAND, IDCANCEL, 0);
+    EXPECT_EQ(form->findDialog(), nullptr);
+}
+
+TEST_F(WindowTest, CtrlGGoesToAnIndex) {
+    open(program.put("many text.res", textContainer({"a", "b", "c", "d"})));
+    DialogAnswers answers;
+    answers.enter(L"2").enter(L"99");
+    form->goToIndex();
+    EXPECT_EQ(form->SG1->currentRow(), 2);
+    EXPECT_EQ(textOf(editor()), L"c");
+    EXPECT_EQ(::GetFocus(), editor());
+    form->goToIndex();  // no such index: the row stays
+    EXPECT_EQ(form->SG1->currentRow(), 2);
+    ASSERT_EQ(answers.seen.size(), 2u);
+    EXPECT_EQ(answers.seen[0].title, L"Go to index");
 }
 
 }  // namespace
