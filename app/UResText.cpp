@@ -422,12 +422,12 @@ void TForm1::writeTranslationClick() {
                                  QStringLiteral("%1%2")
                                      .arg(std::abs(offset) / 60, 2, 10, QChar(u'0'))
                                      .arg(std::abs(offset) % 60, 2, 10, QChar(u'0'));
-            const std::string text = zarn::workFileText(
-                *m_model, format, QFileInfo(m_lastFileName).fileName().toStdString(),
-                date.toStdString());
             // Written beside and moved over the old one: a failed write keeps the last work file.
             auto output = m_fileSystem.createReplacing(localPath(path), SourceStream.get());
-            output->write(text.data(), text.size());
+            zarn::writeWorkFile(
+                *m_model, format, QFileInfo(m_lastFileName).fileName().toStdString(),
+                date.toStdString(),
+                [&output](std::string_view part) { output->write(part.data(), part.size()); });
             output->commit();
         }
         m_lastTranslationFile = path;

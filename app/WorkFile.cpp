@@ -20,34 +20,57 @@ LoadedWorkFile readWorkFile(const std::string& path, std::size_t rowCount,
 
 std::string workFileText(const ItemTableModel& model, TranslationFormat format,
                          const std::string& containerName, const std::string& creationDate) {
+    std::string text;
+    writeWorkFile(model, format, containerName, creationDate,
+                  [&text](std::string_view part) { text += part; });
+    return text;
+}
+
+void writeWorkFile(const ItemTableModel& model, TranslationFormat format,
+                   const std::string& containerName, const std::string& creationDate,
+                   const std::function<void(std::string_view)>& write) {
+    // Handed on in parts of about this size: few calls, little memory.
+    constexpr std::size_t kPartSize = std::size_t{1} << 20;
     const CodePage& page = model.codePage();
     std::string out;
+    out.reserve(kPartSize + kPartSize / 4);
     if (format == TranslationFormat::Csv) {
-        out = csvHeaderText(page.name());
+        out += csvHeaderText(page.name());
     } else {
         PoHeader header;
         header.containerName = containerName;
         header.codePage = page.name();
         header.creationDate = creationDate;
         header.templateFile = format == TranslationFormat::Pot;
-        out = poHeaderText(header);
+        out += poHeaderText(header);
     }
     const auto& rows = model.table().rows;
+    SourceEntry entry;
     for (int r = 0; r < static_cast<int>(rows.size()); ++r) {
         const ItemRow& row = rows[static_cast<std::size_t>(r)];
         const std::string_view listed = model.listedText(r);
         const std::string_view current = model.currentText(r);
-        SourceEntry entry{row.index, row.offset, row.position, row.size, page.decode(listed), {}};
+        entry.index = row.index;
+        entry.offset = row.offset;
+        entry.position = row.position;
+        entry.size = row.size;
+        page.decode(listed, entry.text);
         if (current != listed)
-            entry.translation = page.decode(current);
+            page.decode(current, entry.translation);
         else if (model.sources().translatedAsListed(r))
             entry.translation = entry.text;
-        if (format == TranslationFormat::Csv)
-            appendCsvRecord(out, std::move(entry));
         else
-            appendPoEntry(out, std::move(entry));
+            entry.translation.clear();
+        if (format == TranslationFormat::Csv)
+            appendCsvRecord(out, entry);
+        else
+            appendPoEntry(out, entry);
+        if (out.size() >= kPartSize) {
+            write(out);
+            out.clear();
+        }
     }
-    return out;
+    if (!out.empty()) write(out);
 }
 
 }  // namespace zarn

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <functional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -30,5 +32,10 @@ LoadedWorkFile readWorkFile(const std::string& path, std::size_t rowCount, const
 // loaded file gave as it stands, else nothing.
 std::string workFileText(const ItemTableModel& model, TranslationFormat format,
                          const std::string& containerName, const std::string& creationDate);
+// The same text handed to `write` part by part, in order, so that a million rows never stand in
+// memory as one file.
+void writeWorkFile(const ItemTableModel& model, TranslationFormat format,
+                   const std::string& containerName, const std::string& creationDate,
+                   const std::function<void(std::string_view)>& write);
 
 }  // namespace zarn

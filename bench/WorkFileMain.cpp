@@ -6,9 +6,14 @@
 //   load translation   read the PO file, take its entries as restext import does, and put the
 //                      texts into the table as one undo step (marks and placeholder checks
 //                      included): what Ctrl+Shift+O runs after its dialog
+//   load CSV           the same from the CSV file
 //   write translation  the table as a PO file, every text translated, written to disk: what
 //                      Ctrl+Shift+S runs after its dialog
 //   write as CSV       the same as CSV
+// with the median of the processor time used (which a busy machine inflates less), then the peak
+// resident memory.
+#include <sys/resource.h>
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
@@ -30,18 +35,34 @@ using namespace zarn;
 
 constexpr int kRuns = 3;
 
+// The processor time this process used so far (user and system), in milliseconds.
+double cpuMs() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    const auto ms = [](const timeval& t) {
+        return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_usec) / 1e3;
+    };
+    return ms(usage.ru_utime) + ms(usage.ru_stime);
+}
+
 void measure(const char* name, const std::function<void()>& step,
              const std::function<void()>& prepare = {}) {
     std::vector<double> ms;
+    std::vector<double> cpu;
     for (int run = 0; run < kRuns; ++run) {
         if (prepare) prepare();
+        const double cpuBefore = cpuMs();
         QElapsedTimer clock;
         clock.start();
         step();
         ms.push_back(static_cast<double>(clock.nsecsElapsed()) / 1e6);
+        cpu.push_back(cpuMs() - cpuBefore);
     }
     std::sort(ms.begin(), ms.end());
-    std::printf("%-20s median %8.1f ms   slowest %8.1f ms\n", name, ms[kRuns / 2], ms.back());
+    std::sort(cpu.begin(), cpu.end());
+    std::printf("%-20s median %8.1f ms   slowest %8.1f ms   CPU median %8.1f ms\n", name,
+                ms[kRuns / 2], ms.back(), cpu[kRuns / 2]);
+    std::fflush(stdout);
 }
 
 }  // namespace
@@ -76,6 +97,8 @@ int main(int argc, char** argv) {
         model.replaceTexts(std::move(translated));
         bench::writeWholeFile(poPath, workFileText(model, TranslationFormat::Po, "bench.res",
                                                    "2026-01-01 00:00+0000"));
+        bench::writeWholeFile(csvPath, workFileText(model, TranslationFormat::Csv, "bench.res",
+                                                    "2026-01-01 00:00+0000"));
         model.undoEdit();
         model.startAfresh();
     }
@@ -83,26 +106,38 @@ int main(int argc, char** argv) {
 
     bool loaded = false;
     std::size_t changed = 0;
-    measure(
-        "load translation",
-        [&] {
-            LoadedWorkFile file = readWorkFile(poPath, table.rows.size(), codePage);
-            changed = model.loadTranslation(std::move(file.texts));
-            loaded = true;
-        },
-        [&] {
-            if (loaded) model.undoEdit();
-            model.startAfresh();
-        });
-    if (changed != table.rows.size()) std::abort();
-    std::printf("  (%zu texts changed)\n", changed);
-    measure("write translation", [&] {
-        bench::writeWholeFile(poPath, workFileText(model, TranslationFormat::Po, "bench.res",
-                                                   "2026-01-01 00:00+0000"));
-    });
-    measure("write as CSV", [&] {
-        bench::writeWholeFile(csvPath, workFileText(model, TranslationFormat::Csv, "bench.res",
-                                                    "2026-01-01 00:00+0000"));
-    });
+    const auto measureLoad = [&](const char* name, const std::string& path) {
+        measure(
+            name,
+            [&] {
+                LoadedWorkFile file = readWorkFile(path, table.rows.size(), codePage);
+                changed = model.loadTranslation(std::move(file.texts));
+                loaded = true;
+            },
+            [&] {
+                if (loaded) model.undoEdit();
+                model.startAfresh();
+            });
+        if (changed != table.rows.size()) std::abort();
+        std::printf("  (%zu texts changed)\n", changed);
+    };
+    measureLoad("load CSV", csvPath);
+    measureLoad("load translation", poPath);
+    // As the window writes: part by part into the file.
+    const auto writeTranslation = [&](const std::string& path, TranslationFormat format) {
+        std::FILE* file = std::fopen(path.c_str(), "wb");
+        if (file == nullptr) std::abort();
+        writeWorkFile(model, format, "bench.res", "2026-01-01 00:00+0000",
+                      [file](std::string_view part) {
+                          if (std::fwrite(part.data(), 1, part.size(), file) != part.size())
+                              std::abort();
+                      });
+        if (std::fclose(file) != 0) std::abort();
+    };
+    measure("write translation", [&] { writeTranslation(poPath, TranslationFormat::Po); });
+    measure("write as CSV", [&] { writeTranslation(csvPath, TranslationFormat::Csv); });
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    std::printf("%-20s %8.1f MiB\n", "peak memory", static_cast<double>(usage.ru_maxrss) / 1024);
     return 0;
 }

@@ -174,9 +174,21 @@ std::optional<CodePage> CodePage::byName(std::string_view name) {
 std::string CodePage::name() const { return tables_->name; }
 
 std::u16string CodePage::decode(std::string_view bytes) const {
-    const Tables& tables = *tables_;
     std::u16string text;
+    decode(bytes, text);
+    return text;
+}
+
+void CodePage::decode(std::string_view bytes, std::u16string& text) const {
+    const Tables& tables = *tables_;
+    text.clear();
     text.reserve(bytes.size());
+    if (!tables.doubleByte) {
+        text.resize(bytes.size());
+        for (std::size_t i = 0; i < bytes.size(); ++i)
+            text[i] = tables.charOfByte[static_cast<unsigned char>(bytes[i])];
+        return;
+    }
     for (std::size_t i = 0; i < bytes.size(); ++i) {
         const auto byte = static_cast<unsigned char>(bytes[i]);
         if (tables.leadByte[byte] && i + 1 < bytes.size()) {
@@ -190,7 +202,6 @@ std::u16string CodePage::decode(std::string_view bytes) const {
         }
         text.push_back(tables.charOfByte[byte]);
     }
-    return text;
 }
 
 bool CodePage::encode(std::u16string_view text, std::string& out, std::size_t* badIndex) const {

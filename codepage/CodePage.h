@@ -49,6 +49,8 @@ public:
     std::string name() const;
 
     std::u16string decode(std::string_view bytes) const;
+    // The same into `out` (its room kept, for decoding many texts one after another).
+    void decode(std::string_view bytes, std::u16string& out) const;
     // False when a character of text has no byte in this page; badIndex then receives its
     // index in text and out holds the bytes of the characters before it.
     bool encode(std::u16string_view text, std::string& out, std::size_t* badIndex = nullptr) const;

@@ -102,7 +102,9 @@ private:
     FileIdentity identity_;
 };
 
-void writeAll(const Handle& file, const void* data, std::size_t count) {
+// Writes all count bytes at the file position or throws ResError(kStreamWriteError); what was
+// written before the failure stays. Adds the bytes written to `written`.
+void writeAll(const Handle& file, const void* data, std::size_t count, std::int64_t& written) {
     const auto* in = static_cast<const char*>(data);
     while (count > 0) {
         const auto piece = static_cast<DWORD>(std::min(count, kLargestTransfer));
@@ -112,21 +114,36 @@ void writeAll(const Handle& file, const void* data, std::size_t count) {
         }
         in += put;
         count -= put;
+        written += put;
     }
 }
 
+// Writes over what an existing file held and cuts off the rest when closed, so the file ends
+// up holding exactly what was written, on every path. Emptying it up front instead costs a
+// write-out of every replaced file at close where Wine keeps the files on ext4 (auto_da_alloc):
+// tens of times slower for the many small export files of an Open.
 class Win32OutputFile final : public OutputFile {
 public:
-    Win32OutputFile(std::string path, Handle handle)
-        : path_(std::move(path)), handle_(std::move(handle)) {}
+    Win32OutputFile(std::string path, Handle handle, std::int64_t oldSize)
+        : path_(std::move(path)), handle_(std::move(handle)), oldSize_(oldSize) {}
+    Win32OutputFile(const Win32OutputFile&) = delete;
+    Win32OutputFile& operator=(const Win32OutputFile&) = delete;
+    ~Win32OutputFile() override {
+        // The file position is where the last write ended.
+        if (written_ < oldSize_) (void)::SetEndOfFile(handle_.get());
+    }
 
     const std::string& path() const override { return path_; }
 
-    void write(const void* data, std::size_t count) override { writeAll(handle_, data, count); }
+    void write(const void* data, std::size_t count) override {
+        writeAll(handle_, data, count, written_);
+    }
 
 private:
     std::string path_;
     Handle handle_;
+    std::int64_t oldSize_;
+    std::int64_t written_ = 0;
 };
 
 std::wstring folderOf(const std::wstring& path) {
@@ -180,7 +197,7 @@ public:
 
     void write(const void* data, std::size_t count) override {
         if (committed_) throw ResError(kStreamWriteError);
-        writeAll(file_, data, count);
+        writeAll(file_, data, count, written_);
     }
 
     void commit() override {
@@ -203,6 +220,7 @@ private:
     Handle file_;
     Handle target_;
     bool committed_ = false;
+    std::int64_t written_ = 0;
 };
 
 // A symbolic link of that name is deleted, so that a new file takes its place and what it
@@ -254,20 +272,23 @@ public:
         // changes: Windows itself keeps heldSource safe.
         (void)heldSource;
         Handle file = openForWriting(name, path, OPEN_ALWAYS);
-        BY_HANDLE_FILE_INFORMATION info{};
-        if (!::GetFileInformationByHandle(file.get(), &info)) {
+        // The size and the links alone: GetFileInformationByHandle also asks for the volume's
+        // serial number, which Wine answers slowly; once per export file it made an Open of
+        // 20,000 texts under Wine take six times its floor.
+        FILE_STANDARD_INFO info{};
+        if (!::GetFileInformationByHandleEx(file.get(), FileStandardInfo, &info, sizeof info)) {
             throw cannotCreateFile(path, lastError());
         }
-        if (info.nNumberOfLinks > 1) {
+        if (info.NumberOfLinks > 1) {
             // Other names share this file (hard links: palette.bin, say, or a container): they
             // keep its content, and this name gets a new file of its own.
             file.close();
             if (!::DeleteFileW(name.c_str())) throw cannotCreateFile(path, lastError());
-            return std::make_unique<Win32OutputFile>(path, openForWriting(name, path, CREATE_NEW));
+            return std::make_unique<Win32OutputFile>(path, openForWriting(name, path, CREATE_NEW),
+                                                      0);
         }
-        // Emptied only now that it is known to be ours alone.
-        if (!::SetEndOfFile(file.get())) throw cannotCreateFile(path, lastError());
-        return std::make_unique<Win32OutputFile>(path, std::move(file));
+        // Ours alone now: written over, and cut to length when closed.
+        return std::make_unique<Win32OutputFile>(path, std::move(file), info.EndOfFile.QuadPart);
     }
 
     std::unique_ptr<ReplacingFile> createReplacing(const std::string& path,

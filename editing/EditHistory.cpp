@@ -27,6 +27,7 @@ void EditHistory::recordStep(std::vector<Change> changes) {
     m_typingOpen = false;
     std::erase_if(changes, [](const Change& change) { return change.before == change.after; });
     if (changes.empty()) return;
+    m_originals.reserve(m_originals.size() + changes.size());
     for (const Change& change : changes) noteChange(change.row, change.before, change.after);
     m_redo.clear();
     m_undo.push_back(std::move(changes));

@@ -31,6 +31,7 @@ std::vector<int> EditSession::replaceTexts(std::vector<std::pair<int, std::strin
     changes.reserve(texts.size());
     std::vector<int> rows;
     rows.reserve(texts.size());
+    m_sources.reserve(texts.size());
     for (auto& [row, bytes] : texts) {
         keepSource(row);
         std::string& text = textOf(row);
@@ -45,14 +46,17 @@ std::vector<int> EditSession::replaceTexts(std::vector<std::pair<int, std::strin
 
 std::vector<int> EditSession::loadTranslation(std::vector<std::pair<int, std::string>> texts) {
     std::vector<std::pair<int, std::string>> changed;
+    changed.reserve(texts.size());
     for (auto& [row, bytes] : texts) {
         m_sources.noteLoaded(row, bytes, listedText(row));
         // After a Save every text ends in its zero byte, a loaded one too.
         if (m_table.textsTerminated) bytes.push_back('\0');
         if (bytes != textOf(row)) changed.emplace_back(row, std::move(bytes));
     }
-    std::sort(changed.begin(), changed.end(),
-              [](const auto& a, const auto& b) { return a.first < b.first; });
+    const auto byRow = [](const auto& a, const auto& b) { return a.first < b.first; };
+    // A file written by the window or restext lists the rows in order already.
+    if (!std::is_sorted(changed.begin(), changed.end(), byRow))
+        std::sort(changed.begin(), changed.end(), byRow);
     return replaceTexts(std::move(changed));
 }
 
@@ -144,7 +148,9 @@ void EditSession::recheck(int row) {
         m_placeholderMarks.update(row, {}, {});
         return;
     }
-    m_placeholderMarks.update(row, m_codePage.decode(source), m_codePage.decode(text));
+    m_codePage.decode(source, m_decodedSource);
+    m_codePage.decode(text, m_decodedText);
+    m_placeholderMarks.update(row, m_decodedSource, m_decodedText);
 }
 
 }  // namespace zarn

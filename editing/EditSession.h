@@ -114,6 +114,9 @@ private:
     EditHistory m_edits;
     SourceTexts m_sources;
     PlaceholderMarks m_placeholderMarks;
+    // recheck's texts as characters, their room kept from row to row.
+    std::u16string m_decodedSource;
+    std::u16string m_decodedText;
 };
 
 }  // namespace zarn

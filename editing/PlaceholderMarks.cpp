@@ -5,7 +5,7 @@
 namespace zarn {
 
 bool PlaceholderMarks::update(int row, std::u16string_view source, std::u16string_view text) {
-    const bool problem = source != text && !checkPlaceholders(source, text).ok();
+    const bool problem = source != text && !placeholdersAgree(source, text);
     if (problem) return m_rows.insert(row).second;
     return m_rows.erase(row) != 0;
 }

@@ -24,10 +24,13 @@ std::string_view SourceTexts::listed(int row, std::string_view current, bool ter
 }
 
 void SourceTexts::noteLoaded(int row, std::string_view translation, std::string_view listedText) {
-    if (translation == listedText)
-        m_translatedAsListed.insert(row);
-    else
-        m_translatedAsListed.erase(row);
+    const auto at = static_cast<std::size_t>(row);
+    if (translation == listedText) {
+        if (at >= m_translatedAsListed.size()) m_translatedAsListed.resize(at + 1);
+        m_translatedAsListed[at] = true;
+    } else if (at < m_translatedAsListed.size()) {
+        m_translatedAsListed[at] = false;
+    }
 }
 
 }  // namespace zarn

@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
-#include <unordered_set>
+#include <vector>
 
 namespace zarn {
 
@@ -30,7 +30,13 @@ public:
     // A loaded translation file gave `row` this translation.
     void noteLoaded(int row, std::string_view translation, std::string_view listedText);
     // Whether a loaded file translated the row with its own listed text.
-    bool translatedAsListed(int row) const { return m_translatedAsListed.count(row) != 0; }
+    bool translatedAsListed(int row) const {
+        return static_cast<std::size_t>(row) < m_translatedAsListed.size() &&
+               m_translatedAsListed[static_cast<std::size_t>(row)];
+    }
+
+    // Room for `rows` more changed rows, before a step that changes that many.
+    void reserve(std::size_t rows) { m_listed.reserve(m_listed.size() + rows); }
 
     // The rows changed since the Open, in no order.
     template <typename Visit>
@@ -43,7 +49,7 @@ public:
 
 private:
     std::unordered_map<int, std::string> m_listed;  // rows changed since the Open
-    std::unordered_set<int> m_translatedAsListed;
+    std::vector<bool> m_translatedAsListed;         // by row, as far as a loaded file reached
 };
 
 }  // namespace zarn

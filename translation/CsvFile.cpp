@@ -48,12 +48,18 @@ std::string csvHeaderText(const std::string& codePage) {
     return out;
 }
 
-void appendCsvRecord(std::string& out, SourceEntry entry) {
-    out += std::to_string(entry.index) + ',' + std::to_string(entry.offset) + ',' +
-           std::to_string(entry.position) + ',' + std::to_string(entry.size) + ',';
-    appendField(out, utf8Of(std::exchange(entry.text, std::u16string())));
+void appendCsvRecord(std::string& out, const SourceEntry& entry) {
+    for (const std::int32_t number : {entry.index, entry.offset, entry.position, entry.size}) {
+        appendNumber(out, number);
+        out += ',';
+    }
+    std::string text;
+    appendUtf8(text, entry.text);
+    appendField(out, text);
     out += ',';
-    appendField(out, utf8Of(std::exchange(entry.translation, std::u16string())));
+    text.clear();
+    appendUtf8(text, entry.translation);
+    appendField(out, text);
     out += "\r\n";
 }
 

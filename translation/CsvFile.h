@@ -27,7 +27,7 @@ std::string writeCsv(const std::vector<SourceEntry>& entries, const std::string&
 // The same in parts, for writing record by record: the byte order mark and the column names,
 // then each entry's record.
 std::string csvHeaderText(const std::string& codePage = {});
-void appendCsvRecord(std::string& out, SourceEntry entry);
+void appendCsvRecord(std::string& out, const SourceEntry& entry);
 
 struct CsvRecord {
     std::vector<std::string> fields;  // UTF-8

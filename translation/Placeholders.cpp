@@ -1,5 +1,6 @@
 #include "Placeholders.h"
 
+#include <algorithm>
 #include <map>
 
 #include "Utf.h"
@@ -110,20 +111,48 @@ void appendList(std::string& out, const char* label, const std::vector<std::u16s
     }
 }
 
-}  // namespace
+bool mayStartPlaceholder(char16_t c) {
+    return c == u'%' || c == u'{' || c == u'^' || c == u'\n' || c == u'\r';
+}
 
-std::vector<std::u16string> placeholdersOf(std::u16string_view text) {
-    std::vector<std::u16string> found;
+// Calls visit(placeholder) for each placeholder of text, in order.
+template <typename Visit>
+void forEachPlaceholder(std::u16string_view text, Visit visit) {
     for (std::size_t i = 0; i < text.size();) {
-        const std::size_t length = placeholderLength(text, i);
+        const std::size_t length = mayStartPlaceholder(text[i]) ? placeholderLength(text, i) : 0;
         if (length == 0) {
             ++i;
             continue;
         }
-        found.emplace_back(text.substr(i, length));
+        visit(text.substr(i, length));
         i += length;
     }
+}
+
+// The placeholders of text, sorted: two texts carry the same placeholders when these are equal.
+void sortedPlaceholders(std::u16string_view text, std::vector<std::u16string_view>& out) {
+    out.clear();
+    forEachPlaceholder(text,
+                       [&out](std::u16string_view placeholder) { out.push_back(placeholder); });
+    std::sort(out.begin(), out.end());
+}
+
+}  // namespace
+
+std::vector<std::u16string> placeholdersOf(std::u16string_view text) {
+    std::vector<std::u16string> found;
+    forEachPlaceholder(
+        text, [&found](std::u16string_view placeholder) { found.emplace_back(placeholder); });
     return found;
+}
+
+bool placeholdersAgree(std::u16string_view original, std::u16string_view translation) {
+    // Views into the texts, compared as sorted lists: no copy of any placeholder, no map.
+    std::vector<std::u16string_view> inOriginal;
+    std::vector<std::u16string_view> inTranslation;
+    sortedPlaceholders(original, inOriginal);
+    sortedPlaceholders(translation, inTranslation);
+    return inOriginal == inTranslation;
 }
 
 bool isPrintfFormat(std::u16string_view text) {

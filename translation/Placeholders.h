@@ -40,4 +40,8 @@ struct PlaceholderCheck {
 
 PlaceholderCheck checkPlaceholders(std::u16string_view original, std::u16string_view translation);
 
+// The same as checkPlaceholders(original, translation).ok(), quicker: for a check of every text
+// of a large table.
+bool placeholdersAgree(std::u16string_view original, std::u16string_view translation);
+
 }  // namespace zarn

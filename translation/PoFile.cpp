@@ -14,8 +14,19 @@ namespace {
 
 // The body of a PO string: C escapes for the characters the format needs escaped, control
 // characters in octal, everything else (UTF-8) as it is.
+bool needsEscape(char c) {
+    return static_cast<unsigned char>(c) < 0x20 || c == 0x7F || c == '\\' || c == '"';
+}
+
 void appendEscaped(std::string& out, std::string_view bytes) {
-    for (const char c : bytes) {
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        // Most of a text needs no escape: taken in runs.
+        std::size_t end = i;
+        while (end < bytes.size() && !needsEscape(bytes[end])) ++end;
+        out.append(bytes.substr(i, end - i));
+        if (end == bytes.size()) break;
+        i = end;
+        const char c = bytes[i];
         switch (c) {
             case '\\':
                 out += "\\\\";
@@ -115,16 +126,30 @@ std::string poHeaderText(const PoHeader& header) {
     return out;
 }
 
-void appendPoEntry(std::string& out, SourceEntry entry) {
-    out += "\n#. Offset " + std::to_string(entry.offset) + ", Position " +
-           std::to_string(entry.position) + ", Size " + std::to_string(entry.size) + "\n";
+void appendPoEntry(std::string& out, const SourceEntry& entry) {
+    out += "\n#. Offset ";
+    appendNumber(out, entry.offset);
+    out += ", Position ";
+    appendNumber(out, entry.position);
+    out += ", Size ";
+    appendNumber(out, entry.size);
+    out += '\n';
     if (isPrintfFormat(entry.text)) out += "#, c-format\n";
-    appendKeyword(out, "msgctxt", std::to_string(entry.index));
-    for (std::u16string* text : {&entry.text, &entry.translation}) {
-        std::replace(text->begin(), text->end(), kPoReservedChar, kPoReservedCharStandIn);
+    std::string text;
+    appendNumber(text, entry.index);
+    appendKeyword(out, "msgctxt", text);
+    for (const auto& [keyword, shown] :
+         {std::pair{"msgid", &entry.text}, std::pair{"msgstr", &entry.translation}}) {
+        text.clear();
+        if (shown->find(kPoReservedChar) == std::u16string::npos) {
+            appendUtf8(text, *shown);
+        } else {
+            std::u16string replaced = *shown;
+            std::replace(replaced.begin(), replaced.end(), kPoReservedChar, kPoReservedCharStandIn);
+            appendUtf8(text, replaced);
+        }
+        appendKeyword(out, keyword, text);
     }
-    appendKeyword(out, "msgid", utf8Of(std::exchange(entry.text, std::u16string())));
-    appendKeyword(out, "msgstr", utf8Of(std::exchange(entry.translation, std::u16string())));
 }
 
 namespace {
@@ -179,41 +204,44 @@ std::vector<TranslationEntry> readPo(const std::string& path, std::string* codeP
                                "with: sed -i '1s/^\\xEF\\xBB\\xBF//' " +
                                path);
     }
-    const PoFileContent content = parsePo(text, path);
-    for (const std::string& warning : content.warnings) {
-        std::cerr << "restext: warning: " << warning << '\n';
-    }
-    std::vector<std::string> errors;
-    for (const PoProblem& error : content.errors) errors.push_back(error.message);
-    if (!errors.empty()) throwAll(errors);
-
+    // Each entry taken as it is read: the file's entries are never all held twice.
     std::vector<TranslationEntry> entries;
-    for (const PoEntry& read : content.entries) {
-        if (read.obsolete) continue;
-        const std::string where = path + ":" + std::to_string(read.line) + ": ";
+    entries.reserve(text.size() / 128);  // about the size of an entry restext writes
+    std::vector<std::string> errors;     // of the entries, told when the file has no other error
+    const PoFileContent content = parsePo(text, path, [&](PoEntry& read) {
+        if (read.obsolete) return;
+        const auto where = [&] { return path + ":" + std::to_string(read.line) + ": "; };
         if (!read.context) {
             if (read.id.empty()) {  // the header
                 if (codePage != nullptr && !read.translations.empty()) {
                     *codePage = headerField(read.translations.front(), kPoCodePageField);
                 }
-                continue;
+                return;
             }
-            errors.push_back(where +
+            errors.push_back(where() +
                              "an entry without msgctxt; restext keeps the item's index "
                              "there");
-            continue;
+            return;
         }
         if (read.idPlural) {
-            errors.push_back(where + "entry " + *read.context +
+            errors.push_back(where() + "entry " + *read.context +
                              ": plural entries are not supported");
-            continue;
+            return;
         }
         TranslationEntry entry;
         entry.line = read.line;
         entry.fuzzy = read.fuzzy;
-        entry.key = *read.context;
+        entry.key = std::move(*read.context);
         entry.translation = decodeUtf8(read.translations.front());
         entries.push_back(std::move(entry));
+    });
+    for (const std::string& warning : content.warnings) {
+        std::cerr << "restext: warning: " << warning << '\n';
+    }
+    if (!content.errors.empty()) {
+        std::vector<std::string> problems;
+        for (const PoProblem& error : content.errors) problems.push_back(error.message);
+        throwAll(problems);
     }
     if (!errors.empty()) throwAll(errors);
     return entries;

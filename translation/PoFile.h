@@ -34,7 +34,7 @@ inline constexpr const char* kPoCodePageField = "X-Zarn-Codepage";
 std::string writePo(const std::vector<SourceEntry>& entries, const PoHeader& header);
 // The same in parts, for writing entry by entry: the header, then each entry.
 std::string poHeaderText(const PoHeader& header);
-void appendPoEntry(std::string& out, SourceEntry entry);
+void appendPoEntry(std::string& out, const SourceEntry& entry);
 
 // Reads a PO file with parsePo (PoReader.h). Skips the header and obsolete entries; codePage,
 // when given, receives the header's kPoCodePageField ("" without one). Throws

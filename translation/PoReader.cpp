@@ -1,5 +1,6 @@
 #include "PoReader.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -115,12 +116,16 @@ struct Token {
     long line = 0;
     bool obsolete = false;  // after "#~" on its line
     bool zeroByte = false;  // a string that held a zero byte, cut there
+    // A string that holds bytes of 0x80 and above that the reader did not check as characters
+    // (read before the header named the charset, or written as escapes).
+    bool unchecked = false;
 };
 
 // A string of an entry, its quoted parts joined.
 struct Strings {
     std::string text;
     long zeroByteLine = 0;  // of the first part that held a zero byte
+    bool unchecked = false;  // a part of it is
 };
 
 // One character of the file: a byte, or the bytes of a multibyte character once the header
@@ -130,10 +135,41 @@ struct Char {
     std::size_t length = 0;
 };
 
+// The keys of the entries read so far, one after another in large blocks: a million entries
+// cost a few blocks rather than a million small strings. A key kept stays where it is.
+class KeyStore {
+public:
+    std::string_view keep(std::string_view key) {
+        if (m_blocks.empty() || m_capacity - m_used < key.size()) {
+            m_capacity = std::max(kBlockSize, key.size());
+            m_blocks.push_back(std::make_unique_for_overwrite<char[]>(m_capacity));
+            m_used = 0;
+        }
+        char* at = m_blocks.back().get() + m_used;
+        std::copy(key.begin(), key.end(), at);
+        m_used += key.size();
+        return {at, key.size()};
+    }
+
+private:
+    static constexpr std::size_t kBlockSize = std::size_t{1} << 20;
+    std::vector<std::unique_ptr<char[]>> m_blocks;
+    std::size_t m_capacity = 0;  // of the last block
+    std::size_t m_used = 0;      // of it
+};
+
 class PoParser {
 public:
-    PoParser(std::string_view text, const std::string& name, PoFileContent& out)
-        : text_(text), name_(name), out_(out) {}
+    PoParser(std::string_view text, const std::string& name, PoFileContent& out,
+             const std::function<void(PoEntry&)>* onEntry)
+        : text_(text), name_(name), out_(out), onEntry_(onEntry) {
+        // Room for the entries of a file like the ones restext writes (about 140 bytes an
+        // entry): a million entries are not moved again and again as the list grows, and a file
+        // of other entries costs no more than a share of its own size.
+        const std::size_t expected = text.size() / 128;
+        if (onEntry_ == nullptr) out_.entries.reserve(expected);
+        firstLines_.reserve(expected);
+    }
 
     void parseFile() {
         while (true) {
@@ -192,6 +228,34 @@ private:
         const Char c{pos_, length};
         pos_ += length;
         return c;
+    }
+
+    // Appends the bytes from here up to the next quote, backslash or line break as get() would
+    // give them, all at once: within such a run no line is counted, nothing is put back and no
+    // character starts that needs a complaint. A byte that could (one of a character that is
+    // not valid in the file's charset) ends the run, and get() takes it from there. In a
+    // comment characters are not checked, and only a line break or a backslash ends the run.
+    void takePlainRun(std::string& out, bool inComment) {
+        if (!pushedBack_.empty() || endSeen_) return;
+        const std::size_t start = pos_;
+        while (pos_ < text_.size()) {
+            const char c = text_[pos_];
+            if (c == '\n' || c == '\\' || (!inComment && c == '"')) break;
+            if (static_cast<unsigned char>(c) < 0x80 || inComment) {
+                ++pos_;
+                continue;
+            }
+            if (check_ == CharCheck::None) {
+                uncheckedBytes_ = true;
+                ++pos_;
+                continue;
+            }
+            if (check_ != CharCheck::Utf8) break;
+            const Utf8Char utf8 = utf8CharAt(text_, pos_);
+            if (!utf8.valid) break;
+            pos_ += utf8.length;
+        }
+        out.append(text_.substr(start, pos_ - start));
     }
 
     // The next character, with backslash-newline pairs skipped and lines counted.
@@ -265,10 +329,15 @@ private:
                         continue;
                     }
                     // A comment runs to the end of the line; its characters are not checked.
+                    // Only flags lines ("#," and "#!") are kept: no other comment says anything
+                    // to the reader.
                     reportBadChars_ = false;
                     Token comment = token(Tok::Comment);
+                    const bool flags = is(c, ',') || is(c, '!');
                     while (c.length != 0 && !is(c, '\n')) {
-                        comment.text.append(text_.substr(c.begin, c.length));
+                        if (flags) comment.text.append(text_.substr(c.begin, c.length));
+                        takePlainRun(flags ? comment.text : skipped_, true);
+                        skipped_.clear();
                         c = get();
                     }
                     obsolete_ = false;
@@ -291,7 +360,9 @@ private:
 
     Token lexString() {
         std::string bytes;
+        uncheckedBytes_ = false;
         while (true) {
+            takePlainRun(bytes, false);
             const Char c = get();
             if (c.length == 0) {
                 error(line_, "end-of-file within string");
@@ -303,12 +374,18 @@ private:
             }
             if (is(c, '"')) break;
             if (is(c, '\\')) {
-                bytes += escapedChar();
+                const char escaped = escapedChar();
+                if (static_cast<unsigned char>(escaped) >= 0x80) uncheckedBytes_ = true;
+                bytes += escaped;
                 continue;
+            }
+            if (static_cast<unsigned char>(text_[c.begin]) >= 0x80 && check_ == CharCheck::None) {
+                uncheckedBytes_ = true;
             }
             bytes.append(text_.substr(c.begin, c.length));
         }
         Token t = token(previous_ ? Tok::PrevString : Tok::String);
+        t.unchecked = uncheckedBytes_;
         // gettext hands each string on as C text: it ends at a zero byte.
         const std::size_t zero = bytes.find('\0');
         t.zeroByte = zero != std::string::npos;
@@ -477,10 +554,15 @@ private:
             return false;
         }
         while (peek().kind == kind) {
-            const Token part = take();
+            Token part = take();
             noteObsolete(part);
             if (part.zeroByte && out.zeroByteLine == 0) out.zeroByteLine = part.line;
-            out.text += part.text;
+            out.unchecked = out.unchecked || part.unchecked;
+            if (out.text.empty()) {
+                out.text = std::move(part.text);
+            } else {
+                out.text += part.text;
+            }
         }
         return true;
     }
@@ -522,7 +604,7 @@ private:
             noteObsolete(keyword);
             entry.line = keyword.line;
             if (!strings(Tok::String, context)) return false;
-            entry.context = context.text;
+            entry.context = std::move(context.text);
             if (peek().kind != Tok::Msgid) return syntaxError(), false;
         } else if (peek().kind != Tok::Msgid) {
             return syntaxError(), false;
@@ -532,9 +614,10 @@ private:
         idLine = msgid.line;
         if (entry.line == 0) entry.line = idLine;
         if (!strings(Tok::String, id)) return false;
-        entry.id = id.text;
+        entry.id = std::move(id.text);
         entry.obsolete = msgid.obsolete;
 
+        bool anyUnchecked = context.unchecked || id.unchecked;
         std::vector<Strings> translations;
         if (peek().kind == Tok::Msgstr) {
             const Token msgstr = take();
@@ -550,7 +633,8 @@ private:
             noteObsolete(take());
             Strings plural;
             if (!strings(Tok::String, plural)) return false;
-            entry.idPlural = plural.text;
+            entry.idPlural = std::move(plural.text);
+            anyUnchecked = anyUnchecked || plural.unchecked;
             pluralCounter_ = 0;
             if (peek().kind != Tok::Msgstr) {
                 error(idLine, "missing 'msgstr[]' section");
@@ -565,9 +649,11 @@ private:
         // gettext takes in the entry once it has read the token after it; the header's
         // charset applies from there on.
         peek();
-        for (const Strings& translation : translations)
-            entry.translations.push_back(translation.text);
-        addEntry(std::move(entry), idLine, context.zeroByteLine, translations);
+        for (Strings& translation : translations) {
+            anyUnchecked = anyUnchecked || translation.unchecked;
+            entry.translations.push_back(std::move(translation.text));
+        }
+        addEntry(std::move(entry), idLine, context.zeroByteLine, translations, anyUnchecked);
         return true;
     }
 
@@ -595,7 +681,7 @@ private:
     }
 
     void addEntry(PoEntry entry, long idLine, long contextZeroByteLine,
-                  const std::vector<Strings>& translations) {
+                  const std::vector<Strings>& translations, bool anyUnchecked) {
         const bool fuzzy = std::exchange(fuzzy_, false);
         if (!entry.context && entry.id.empty() && !entry.obsolete) {
             readHeader(entry.translations.front());
@@ -603,15 +689,20 @@ private:
         // The header entry and the msgctxt and msgid of every entry, obsolete ones too, are
         // unique in their domain (with U+0004 between msgctxt and msgid, as compiled catalogs
         // key them).
-        const std::string key =
-            domain_ + '\0' + (entry.context ? *entry.context + '\x04' + entry.id : entry.id);
-        const auto [first, added] = firstLines_.try_emplace(key, idLine);
-        if (!added) {
+        key_.assign(domain_);
+        key_ += '\0';
+        if (entry.context) {
+            key_ += *entry.context;
+            key_ += '\x04';
+        }
+        key_ += entry.id;
+        if (const auto first = firstLines_.find(key_); first != firstLines_.end()) {
             out_.errors.push_back(
                 {located(idLine, "duplicate message definition") + " (" +
                  located(first->second, "this is the location of the first definition") + ")"});
             return;
         }
+        firstLines_.emplace(keys_.keep(key_), idLine);
         if (!entry.obsolete) {
             if (contextZeroByteLine != 0) {
                 problem(contextZeroByteLine,
@@ -628,13 +719,17 @@ private:
         }
         // Characters are checked once the header names UTF-8; escapes and text before the header
         // are checked here, while the file has no other error (a bad character is told once).
-        if (out_.errors.empty()) {
+        if (out_.errors.empty() && anyUnchecked) {
             if (const char* field = fieldNotUtf8(entry)) {
                 problem(entry.line, std::string("the ") + field + " is not valid UTF-8", true);
             }
         }
         entry.fuzzy = fuzzy;
-        out_.entries.push_back(std::move(entry));
+        if (onEntry_ != nullptr) {
+            (*onEntry_)(entry);
+        } else {
+            out_.entries.push_back(std::move(entry));
+        }
     }
 
     // The first string of the entry that is not valid UTF-8, by its keyword; nullptr if none.
@@ -693,6 +788,7 @@ private:
     std::string_view text_;
     const std::string& name_;
     PoFileContent& out_;
+    const std::function<void(PoEntry&)>* onEntry_;  // null: entries go into out_
 
     std::size_t pos_ = 0;
     long line_ = 1;
@@ -709,15 +805,26 @@ private:
     bool entryObsolete_ = false;
     bool inconsistentReported_ = false;
     long pluralCounter_ = 0;
-    std::string domain_ = "messages";                   // gettext's default domain
-    std::unordered_map<std::string, long> firstLines_;  // of each entry's msgid, by key
+    bool uncheckedBytes_ = false;      // in the string being read
+    std::string skipped_;              // the text of a comment that is not kept
+    std::string domain_ = "messages";  // gettext's default domain
+    std::string key_;                  // of the entry being added
+    KeyStore keys_;
+    std::unordered_map<std::string_view, long> firstLines_;  // of each entry's msgid, by key
 };
 
 }  // namespace
 
 PoFileContent parsePo(std::string_view text, const std::string& name) {
     PoFileContent content;
-    PoParser(text, name, content).parseFile();
+    PoParser(text, name, content, nullptr).parseFile();
+    return content;
+}
+
+PoFileContent parsePo(std::string_view text, const std::string& name,
+                      const std::function<void(PoEntry&)>& onEntry) {
+    PoFileContent content;
+    PoParser(text, name, content, &onEntry).parseFile();
     return content;
 }
 

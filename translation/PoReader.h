@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -44,6 +45,11 @@ struct PoFileContent {
 // charset (gettext's placeholder CHARSET too); every string returned is valid UTF-8. Never
 // throws for what the text holds; name is used in the messages only.
 PoFileContent parsePo(std::string_view text, const std::string& name);
+// The same, handing each entry to onEntry as soon as it is taken in, rather than keeping it in
+// the content's entries (which stay empty): the entries of a large file need not all be held
+// at once.
+PoFileContent parsePo(std::string_view text, const std::string& name,
+                      const std::function<void(PoEntry&)>& onEntry);
 
 // The same for a file. Throws PoFileError ("Cannot open file \"PATH\". REASON") when it
 // cannot be read.

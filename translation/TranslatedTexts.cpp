@@ -100,24 +100,31 @@ std::vector<TranslatedText> translatedTexts(const TranslationFile& file, const s
     std::vector<std::string> problems;
     std::vector<long> translatedOnLine(itemCount, 0);
     std::vector<TranslatedText> texts;
+    texts.reserve(entries.size());
+    // Whether the page has a character of its own where a PO file writes the stand-in.
+    const bool replaceStandIn =
+        fromPo && !codePage.canEncode(std::u16string(1, kPoReservedCharStandIn));
+    std::u16string translation;
     for (const TranslationEntry& entry : entries) {
-        const std::string where = path + ":" + std::to_string(entry.line) + ": entry " +
-                                  (entry.key.empty() ? "without an index" : "\"" + entry.key + "\"") +
-                                  ": ";
+        // Built for a refused entry only: a million good ones cost no message each.
+        const auto where = [&] {
+            return path + ":" + std::to_string(entry.line) + ": entry " +
+                   (entry.key.empty() ? "without an index" : "\"" + entry.key + "\"") + ": ";
+        };
         std::uint64_t index = 0;
         if (!parseIndex(entry.key, index)) {
-            problems.push_back(where + "the index must be a number");
+            problems.push_back(where() + "the index must be a number");
             continue;
         }
         if (index >= itemCount) {
-            problems.push_back(where + "the container has no item " + entry.key +
-                               (itemCount == 0 ? " (it has no items)"
-                                               : " (its items are 0 to " +
-                                                     std::to_string(itemCount - 1) + ")"));
+            problems.push_back(
+                where() + "the container has no item " + entry.key +
+                (itemCount == 0 ? " (it has no items)"
+                                : " (its items are 0 to " + std::to_string(itemCount - 1) + ")"));
             continue;
         }
         if (translatedOnLine[index] != 0) {
-            problems.push_back(where + "item " + std::to_string(index) +
+            problems.push_back(where() + "item " + std::to_string(index) +
                                " is already given on line " +
                                std::to_string(translatedOnLine[index]));
             continue;
@@ -125,15 +132,17 @@ std::vector<TranslatedText> translatedTexts(const TranslationFile& file, const s
         translatedOnLine[index] = entry.line;
         if (entry.fuzzy || entry.translation.empty()) continue;
 
-        std::u16string translation = entry.translation;
-        if (fromPo && !codePage.canEncode(std::u16string(1, kPoReservedCharStandIn))) {
+        std::u16string_view shown = entry.translation;
+        if (replaceStandIn && shown.find(kPoReservedCharStandIn) != shown.npos) {
+            translation = entry.translation;
             std::replace(translation.begin(), translation.end(), kPoReservedCharStandIn,
                          kPoReservedChar);  // see writePo
+            shown = translation;
         }
         TranslatedText text;
         std::size_t badIndex = 0;
-        if (!codePage.encode(translation, text.bytes, &badIndex)) {
-            problems.push_back(where + describeCharacter(translation, badIndex) +
+        if (!codePage.encode(shown, text.bytes, &badIndex)) {
+            problems.push_back(where() + describeCharacter(shown, badIndex) +
                                " cannot be written in " + codePage.name());
             continue;
         }

@@ -2,10 +2,11 @@
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
+#include <iterator>
 
 #include "FileSystem.h"
 #include "ResError.h"
-#include "Utf.h"
 
 namespace zarn {
 
@@ -29,14 +30,49 @@ bool translationFormatOf(const std::string& path, TranslationFormat& format) {
 }
 
 std::string utf8Of(std::u16string_view text) {
-    std::u16string repaired;
-    std::size_t bad = 0;
-    for (;;) {
-        if (auto utf8 = utf::utf16ToUtf8(text, &bad)) return std::move(*utf8);
-        if (repaired.empty()) repaired = text;
-        repaired[bad] = u'\uFFFD';
-        text = repaired;
+    std::string utf8;
+    appendUtf8(utf8, text);
+    return utf8;
+}
+
+void appendUtf8(std::string& out, std::u16string_view text) {
+    const auto isHigh = [](char32_t c) { return c >= 0xD800 && c <= 0xDBFF; };
+    const auto isLow = [](char32_t c) { return c >= 0xDC00 && c <= 0xDFFF; };
+    // Room for the longest form (three bytes a unit), written in place, then cut to size.
+    const std::size_t start = out.size();
+    out.resize(start + 3 * text.size());
+    char* at = out.data() + start;
+    const auto put = [&at](char32_t value) { *at++ = static_cast<char>(value); };
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        char32_t c = text[i];
+        if (c < 0x80) {
+            put(c);
+            continue;
+        }
+        if (isHigh(c) && i + 1 < text.size() && isLow(text[i + 1])) {
+            c = 0x10000 + ((c - 0xD800) << 10) + (char32_t{text[++i]} - 0xDC00);
+        } else if (isHigh(c) || isLow(c)) {
+            c = 0xFFFD;  // an unpaired surrogate
+        }
+        if (c < 0x800) {
+            put(0xC0 | c >> 6);
+        } else if (c < 0x10000) {
+            put(0xE0 | c >> 12);
+            put(0x80 | (c >> 6 & 0x3F));
+        } else {
+            put(0xF0 | c >> 18);
+            put(0x80 | (c >> 12 & 0x3F));
+            put(0x80 | (c >> 6 & 0x3F));
+        }
+        put(0x80 | (c & 0x3F));
     }
+    out.resize(static_cast<std::size_t>(at - out.data()));
+}
+
+void appendNumber(std::string& out, std::int64_t number) {
+    char digits[24];
+    const auto end = std::to_chars(std::begin(digits), std::end(digits), number).ptr;
+    out.append(digits, end);
 }
 
 std::string readWholeFile(const std::string& path) {

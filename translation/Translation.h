@@ -42,6 +42,11 @@ bool translationFormatOf(const std::string& path, TranslationFormat& format);
 // Text as UTF-8. Text decoded from a code page or read from a UTF-8 file holds no unpaired
 // surrogate; one that does shows it as U+FFFD rather than losing the rest.
 std::string utf8Of(std::u16string_view text);
+// The same, appended to out.
+void appendUtf8(std::string& out, std::u16string_view text);
+
+// A number in decimal, appended to out.
+void appendNumber(std::string& out, std::int64_t number);
 
 // The whole file, or TranslationError("Cannot open file ...") when it cannot be read.
 std::string readWholeFile(const std::string& path);

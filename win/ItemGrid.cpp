@@ -1,6 +1,10 @@
 #include "ItemGrid.h"
 
+#include "Win32Text.h"
+
 #include <commctrl.h>
+
+#include <windowsx.h>
 
 #include <algorithm>
 #include <array>
@@ -14,14 +18,18 @@ constexpr std::array<int, ItemGrid::kColumnCount> kColumnWidths = {
     ItemGrid::kNumberColumnWidth, ItemGrid::kNumberColumnWidth, ItemGrid::kNumberColumnWidth,
     ItemGrid::kNumberColumnWidth, ItemGrid::kTextColumnWidth};
 
+// The Qt window's colours: an edited text, a text whose placeholders differ from its original.
+constexpr COLORREF kEditedTint = RGB(255, 236, 160);
+constexpr COLORREF kProblemTint = RGB(255, 176, 168);
+
 ItemGrid* gridOf(HWND window) {
     return reinterpret_cast<ItemGrid*>(::GetWindowLongPtrW(window, GWLP_USERDATA));
 }
 
 }  // namespace
 
-ItemGrid::ItemGrid(HWND parent, int id, ItemTable& table, const CodePage& codePage, HFONT font)
-    : table_(table), codePage_(codePage) {
+ItemGrid::ItemGrid(HWND parent, int id, EditSession& session, HFONT font)
+    : session_(session), table_(session.table()) {
     const HINSTANCE instance = reinterpret_cast<HINSTANCE>(::GetWindowLongPtrW(parent, GWLP_HINSTANCE));
     list_ = ::CreateWindowExW(
         WS_EX_CLIENTEDGE, WC_LISTVIEWW, L"",
@@ -31,7 +39,7 @@ ItemGrid::ItemGrid(HWND parent, int id, ItemTable& table, const CodePage& codePa
     ::SetWindowTextW(list_, L"SG1");
     ::SendMessageW(list_, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
     ::SendMessageW(list_, LVM_SETEXTENDEDLISTVIEWSTYLE, 0,
-                   LVS_EX_GRIDLINES | LVS_EX_FULLROWSELECT | LVS_EX_DOUBLEBUFFER);
+                   LVS_EX_GRIDLINES | LVS_EX_FULLROWSELECT | LVS_EX_DOUBLEBUFFER | LVS_EX_INFOTIP);
     // The rows' height follows the small image list: an empty one of the row height.
     HIMAGELIST rowHeight = ::ImageList_Create(1, kRowHeight - 1, ILC_COLOR, 0, 0);
     ::SendMessageW(list_, LVM_SETIMAGELIST, LVSIL_SMALL, reinterpret_cast<LPARAM>(rowHeight));
@@ -89,17 +97,44 @@ void ItemGrid::goToRow(int row) {
     const int rows = static_cast<int>(table_.rows.size());
     if (rows == 0) return;
     row = std::clamp(row, 0, rows - 1);
-    // Selecting the row moves the current row (LVN_ITEMCHANGED).
-    LVITEMW state{};
-    state.stateMask = LVIS_FOCUSED | LVIS_SELECTED;
-    state.state = LVIS_FOCUSED | LVIS_SELECTED;
-    ::SendMessageW(list_, LVM_SETITEMSTATE, row, reinterpret_cast<LPARAM>(&state));
-    ::SendMessageW(list_, LVM_ENSUREVISIBLE, row, FALSE);
+    // The list view's own selection is not used: on a million rows the system's list view
+    // spends time in proportion to the rows on every change of it. The current row is this
+    // grid's, drawn by it.
     if (row != current_) {
+        session_.closeTyping();  // what is typed in the next row is a step of its own
+        const int previous = current_;
         current_ = row;
         showCurrentText();
+        ::SendMessageW(list_, LVM_REDRAWITEMS, previous, previous);
+        ::SendMessageW(list_, LVM_REDRAWITEMS, row, row);
     }
+    ::SendMessageW(list_, LVM_ENSUREVISIBLE, row, FALSE);
     placeEditor();
+}
+
+void ItemGrid::moveByKey(WPARAM key) {
+    const int page = std::max(1, static_cast<int>(::SendMessageW(list_, LVM_GETCOUNTPERPAGE, 0, 0)));
+    switch (key) {
+    case VK_UP: goToRow(current_ - 1); break;
+    case VK_DOWN: goToRow(current_ + 1); break;
+    case VK_PRIOR: goToRow(current_ - page); break;
+    case VK_NEXT: goToRow(current_ + page); break;
+    case VK_HOME: goToRow(0); break;
+    case VK_END: goToRow(static_cast<int>(table_.rows.size()) - 1); break;
+    default: break;
+    }
+}
+
+bool ItemGrid::isRowKey(WPARAM key) {
+    switch (key) {
+    case VK_UP:
+    case VK_DOWN:
+    case VK_PRIOR:
+    case VK_NEXT: return true;
+    case VK_HOME:
+    case VK_END: return ::GetKeyState(VK_CONTROL) < 0;
+    default: return false;
+    }
 }
 
 std::wstring ItemGrid::cellText(int row, int column) const {
@@ -112,10 +147,24 @@ std::wstring ItemGrid::cellText(int row, int column) const {
         return item.has(ItemRow::PositionCell) ? std::to_wstring(item.position) : std::wstring();
     case 3: return item.has(ItemRow::SizeCell) ? std::to_wstring(item.size) : std::wstring();
     default: {
-        const std::u16string text = codePage_.decode(item.text);
+        const std::u16string text = session_.shownText(row);
         return std::wstring(text.begin(), text.end());
     }
     }
+}
+
+std::wstring ItemGrid::rowTip(int row) const {
+    if (row < 0 || row >= session_.rowCount()) return {};
+    std::wstring tip;
+    if (const auto original = session_.shownOriginal(row)) {
+        tip = L"Original: " + std::wstring(original->begin(), original->end());
+    }
+    if (session_.hasPlaceholderProblem(row)) {
+        if (!tip.empty()) tip += L'\n';
+        const std::string problem = session_.placeholderCheck(row).describe();
+        tip += L"Placeholders: " + toUtf16(problem);
+    }
+    return tip;
 }
 
 void ItemGrid::placeEditor() {
@@ -158,9 +207,9 @@ void ItemGrid::storeEditorText() {
     std::wstring typed(static_cast<std::size_t>(length) + 1, L'\0');
     typed.resize(static_cast<std::size_t>(::GetWindowTextW(editor_, typed.data(), length + 1)));
     const std::u16string characters(typed.begin(), typed.end());
-    std::string bytes;
     std::size_t bad = 0;
-    if (!codePage_.encode(characters, bytes, &bad)) {
+    switch (session_.storeTyped(current_, characters, &bad)) {
+    case EditSession::Stored::Refused: {
         // A character the code page has no byte for never reaches the table: the editor goes
         // back to what it held, the caret where the refused character was.
         showingText_ = true;
@@ -171,9 +220,84 @@ void ItemGrid::storeEditorText() {
         ::MessageBeep(MB_OK);
         return;
     }
-    table_.rows[current_].text = std::move(bytes);
+    case EditSession::Stored::Changed:
+    case EditSession::Stored::Unchanged: break;
+    }
     editorText_ = std::move(typed);
     ::SendMessageW(list_, LVM_REDRAWITEMS, current_, current_);
+}
+
+void ItemGrid::rowsChanged(const std::vector<int>& rows) {
+    for (const int row : rows) {
+        ::SendMessageW(list_, LVM_REDRAWITEMS, row, row);
+        if (row == current_) {
+            // The editor shows the stored text, keeping the caret near where it was.
+            DWORD start = 0;
+            ::SendMessageW(editor_, EM_GETSEL, reinterpret_cast<WPARAM>(&start), 0);
+            showCurrentText();
+            ::SendMessageW(editor_, EM_SETSEL, start, static_cast<LPARAM>(start));
+        }
+    }
+}
+
+void ItemGrid::undo() {
+    session_.closeTyping();
+    rowsChanged(session_.undo());
+}
+
+void ItemGrid::redo() {
+    session_.closeTyping();
+    rowsChanged(session_.redo());
+}
+
+bool ItemGrid::find(const FindQuery& query, bool forward) {
+    const NeedleMatcher matcher(query);
+    if (!matcher.searchable() || table_.rows.empty()) return false;
+    DWORD start = 0;
+    DWORD end = 0;
+    ::SendMessageW(editor_, EM_GETSEL, reinterpret_cast<WPARAM>(&start),
+                   reinterpret_cast<LPARAM>(&end));
+    const TextFinder finder = session_.finder(EditSession::SearchScope::AllTexts);
+    const std::optional<TextMatch> hit =
+        forward ? finder.next(matcher, current_, end) : finder.previous(matcher, current_, start);
+    if (!hit) return false;
+    goToRow(hit->row);
+    // The shown text has one character for each decoded one: the places are the same.
+    ::SendMessageW(editor_, EM_SETSEL, static_cast<WPARAM>(hit->start),
+                   static_cast<LPARAM>(hit->start + hit->length));
+    return true;
+}
+
+bool ItemGrid::replaceSelected(const FindQuery& query, std::u16string_view replacement) {
+    const NeedleMatcher matcher(query);
+    DWORD start = 0;
+    DWORD end = 0;
+    ::SendMessageW(editor_, EM_GETSEL, reinterpret_cast<WPARAM>(&start),
+                   reinterpret_cast<LPARAM>(&end));
+    const TextMatch selected{current_, start, static_cast<TextIndex>(end) - start};
+    const TextFinder finder = session_.finder(EditSession::SearchScope::AllTexts);
+    if (matcher.searchable() && end > start && finder.stillMatches(matcher, selected)) {
+        if (auto text = finder.replaceOne(matcher, selected, replacement)) {
+            session_.closeTyping();
+            rowsChanged(session_.replaceTexts({{current_, std::move(*text)}}));
+            const auto caret = static_cast<WPARAM>(start + replacement.size());
+            ::SendMessageW(editor_, EM_SETSEL, caret, static_cast<LPARAM>(caret));
+        } else {
+            ::MessageBeep(MB_OK);  // the code page cannot hold the replacement here
+        }
+    }
+    return find(query, true);
+}
+
+TextFinder::Replacement ItemGrid::replaceAll(const FindQuery& query,
+                                             std::u16string_view replacement) {
+    const NeedleMatcher matcher(query);
+    if (!matcher.searchable()) return {};
+    TextFinder::Replacement result =
+        session_.finder(EditSession::SearchScope::AllTexts).replaceAll(matcher, replacement);
+    session_.closeTyping();
+    rowsChanged(session_.replaceTexts(result.texts));
+    return result;
 }
 
 void ItemGrid::toggleWholeSelection() {
@@ -208,13 +332,16 @@ LRESULT ItemGrid::onNotify(NMHDR* header) {
         }
         return 0;
     }
-    case LVN_ITEMCHANGED: {
-        const auto* change = reinterpret_cast<NMLISTVIEW*>(header);
-        if (change->iItem >= 0 && (change->uNewState & LVIS_FOCUSED) &&
-            !(change->uOldState & LVIS_FOCUSED) && change->iItem != current_) {
-            current_ = change->iItem;
-            showCurrentText();
-            placeEditor();
+    case LVN_GETINFOTIPW: {
+        // Hovering over an edited row shows its original; a row with a placeholder problem
+        // says which.
+        auto* tip = reinterpret_cast<NMLVGETINFOTIPW*>(header);
+        const std::wstring text = rowTip(tip->iItem);
+        if (tip->cchTextMax > 0) {
+            const std::size_t count =
+                std::min(text.size(), static_cast<std::size_t>(tip->cchTextMax - 1));
+            text.copy(tip->pszText, count);
+            tip->pszText[count] = L'\0';
         }
         return 0;
     }
@@ -224,8 +351,21 @@ LRESULT ItemGrid::onNotify(NMHDR* header) {
         case CDDS_PREPAINT: return CDRF_NOTIFYITEMDRAW;
         case CDDS_ITEMPREPAINT: return CDRF_NOTIFYSUBITEMDRAW;
         case CDDS_ITEMPREPAINT | CDDS_SUBITEM:
-            // The fixed cells in the button face, as the header row.
-            if (draw->iSubItem < kFixedColumns) {
+            // The fixed cells in the button face, as the header row; the current row's in the
+            // selection colour.
+            if (draw->iSubItem < kFixedColumns && static_cast<int>(draw->nmcd.dwItemSpec) == current_) {
+                draw->clrTextBk = ::GetSysColor(COLOR_HIGHLIGHT);
+                draw->clrText = ::GetSysColor(COLOR_HIGHLIGHTTEXT);
+            } else if (draw->iSubItem == 0 &&
+                       session_.hasPlaceholderProblem(static_cast<int>(draw->nmcd.dwItemSpec))) {
+                draw->clrTextBk = kProblemTint;
+                draw->clrText = ::GetSysColor(COLOR_WINDOWTEXT);
+            } else if ((draw->iSubItem == 0 || draw->iSubItem == kFixedColumns) &&
+                       session_.isEdited(static_cast<int>(draw->nmcd.dwItemSpec))) {
+                // An edited text: its index and text cells tinted.
+                draw->clrTextBk = kEditedTint;
+                draw->clrText = ::GetSysColor(COLOR_WINDOWTEXT);
+            } else if (draw->iSubItem < kFixedColumns) {
                 draw->clrTextBk = ::GetSysColor(COLOR_BTNFACE);
                 draw->clrText = ::GetSysColor(COLOR_BTNTEXT);
             } else {
@@ -268,6 +408,19 @@ LRESULT ItemGrid::listMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         if (HIWORD(wParam) == EN_CHANGE) storeEditorText();
         return 0;
     }
+    if (message == WM_KEYDOWN && isRowKey(wParam)) {
+        moveByKey(wParam);
+        return 0;
+    }
+    if (message == WM_LBUTTONDOWN || message == WM_RBUTTONDOWN || message == WM_LBUTTONDBLCLK) {
+        // A click makes its row current and puts the keys into its text.
+        LVHITTESTINFO hit{};
+        hit.pt = {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+        ::CallWindowProcW(listBase_, list_, LVM_SUBITEMHITTEST, 0, reinterpret_cast<LPARAM>(&hit));
+        if (hit.iItem >= 0) goToRow(hit.iItem);
+        ::SetFocus(::IsWindowVisible(editor_) ? editor_ : list_);
+        return 0;
+    }
     if (message == WM_NOTIFY) {
         const auto* notice = reinterpret_cast<const NMHEADERW*>(lParam);
         const HWND header = reinterpret_cast<HWND>(::CallWindowProcW(listBase_, list_, LVM_GETHEADER, 0, 0));
@@ -307,29 +460,23 @@ LRESULT ItemGrid::editorMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         // Tab, Enter and Escape mean what the table says, not what a dialog would make of them.
         return ::CallWindowProcW(editorBase_, editor_, message, wParam, lParam) | DLGC_WANTALLKEYS;
     case WM_KEYDOWN:
+        if (isRowKey(wParam)) {
+            moveByKey(wParam);
+            return 0;
+        }
         switch (wParam) {
         case VK_TAB: focusNextControl(::GetKeyState(VK_SHIFT) < 0); return 0;
         case VK_RETURN: toggleWholeSelection(); return 0;
         case VK_ESCAPE: return 0;  // undoes nothing
-        case VK_UP:
-        case VK_DOWN:
-        case VK_PRIOR:
-        case VK_NEXT:
-            // Row keys go to the table, which moves the current row.
-            ::SendMessageW(list_, message, wParam, lParam);
-            return 0;
-        case VK_HOME:
-        case VK_END:
-            if (::GetKeyState(VK_CONTROL) < 0) {
-                ::SendMessageW(list_, message, wParam, lParam);
-                return 0;
-            }
-            break;
         default: break;
         }
         break;
     case WM_CHAR:
-        if (wParam == L'\t' || wParam == L'\r' || wParam == L'\n' || wParam == 0x1B) return 0;
+        // Tab, Enter, Escape, and Ctrl+Z and Ctrl+Y, which the window's undo and redo take.
+        if (wParam == L'\t' || wParam == L'\r' || wParam == L'\n' || wParam == 0x1B ||
+            wParam == 0x1A || wParam == 0x19) {
+            return 0;
+        }
         break;
     default: break;
     }

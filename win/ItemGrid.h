@@ -6,15 +6,16 @@
 
 #include <string>
 
-#include "CodePage.h"
-#include "ItemTable.h"
+#include "EditSession.h"
+#include "TextFinder.h"
 
 namespace zarn::win {
 
-// SG1: the item table as an owner-data report list view over the ItemTable (cells computed
-// when drawn, so a million rows cost nothing more), with an edit control kept over the current
-// row's text cell: the in-place editor, always shown. Every change in the editor is stored into
-// the table at once; what the code page cannot hold is refused as it is typed.
+// SG1: the item table as an owner-data report list view over the EditSession's rows (cells
+// computed when drawn, so a million rows cost nothing more), with an edit control kept over
+// the current row's text cell: the in-place editor, always shown. Texts are shown with the
+// marks of their invisible bytes; every change in the editor is stored into the table at once,
+// and what the code page cannot hold is refused as it is typed. Edited rows are tinted.
 class ItemGrid {
 public:
     static constexpr int kColumnCount = 5;
@@ -23,7 +24,7 @@ public:
     static constexpr int kTextColumnWidth = 560;
     static constexpr int kRowHeight = 16;
 
-    ItemGrid(HWND parent, int id, ItemTable& table, const CodePage& codePage, HFONT font);
+    ItemGrid(HWND parent, int id, EditSession& session, HFONT font);
     ItemGrid(const ItemGrid&) = delete;
     ItemGrid& operator=(const ItemGrid&) = delete;
 
@@ -34,8 +35,23 @@ public:
     // editor shows the stored text of the current row and stores nothing back.
     void tableChanged();
     // Moves the current row (0-based item row) and shows it; the editor selects its whole text.
+    // The current row is the grid's own, not the list view's selection.
     void goToRow(int row);
     int currentRow() const { return current_; }
+
+    // Undoes or redoes one step of the edit session, wherever the focus is, and shows the rows
+    // it changed.
+    void undo();
+    void redo();
+
+    // Finds the next (or previous) occurrence from the editor's selection on, wrapping round,
+    // and selects it in its text. False when there is none.
+    bool find(const FindQuery& query, bool forward);
+    // Replaces the occurrence the editor has selected, if it is one, then finds the next.
+    bool replaceSelected(const FindQuery& query, std::u16string_view replacement);
+    // Replaces every occurrence in one undo step; the texts the code page cannot hold it in
+    // keep their wording and are listed in refusedRows.
+    TextFinder::Replacement replaceAll(const FindQuery& query, std::u16string_view replacement);
 
     // WM_NOTIFY from the list view or its header, passed on by the window. Returns the result.
     LRESULT onNotify(NMHDR* header);
@@ -50,7 +66,12 @@ private:
     // column's divider moves.
     static bool fixedColumnResize(const NMHEADERW& notice);
     void setHeaderLabels();
+    // Up, Down, Page Up, Page Down, Ctrl+Home and Ctrl+End move the current row.
+    static bool isRowKey(WPARAM key);
+    void moveByKey(WPARAM key);
     std::wstring cellText(int row, int column) const;
+    // The hover text of a row: its original when edited, its placeholder problem.
+    std::wstring rowTip(int row) const;
     // Puts the editor over the current row's text cell, or hides it while that row is out of
     // sight.
     void placeEditor();
@@ -59,8 +80,10 @@ private:
     void toggleWholeSelection();
     void focusNextControl(bool backwards);
 
-    ItemTable& table_;
-    const CodePage& codePage_;
+    void rowsChanged(const std::vector<int>& rows);
+
+    EditSession& session_;
+    const ItemTable& table_;
     HWND list_ = nullptr;
     HWND editor_ = nullptr;
     WNDPROC listBase_ = nullptr;

@@ -2,11 +2,13 @@
 
 #include <commctrl.h>
 
+#include <iterator>
 #include <stdexcept>
 #include <utility>
 
 #include "ContainerSave.h"
 #include "FileVersion.h"
+#include "GoToIndexDialog.h"
 #include "Messages.h"
 #include "ResError.h"
 #include "Win32Text.h"
@@ -34,6 +36,20 @@ HWND child(HWND parent, const wchar_t* className, const wchar_t* text, DWORD sty
     if (!window) throw std::runtime_error("Cannot create the window's controls");
     return window;
 }
+
+// The Windows code pages the texts can be shown in, with the script each is for.
+struct WindowsCodePage {
+    const char* name;
+    const wchar_t* script;
+};
+constexpr WindowsCodePage kWindowsCodePages[] = {
+    {"windows-1250", L"Central European"}, {"windows-1251", L"Cyrillic"},
+    {"windows-1252", L"Western European"}, {"windows-1253", L"Greek"},
+    {"windows-1254", L"Turkish"},          {"windows-1255", L"Hebrew"},
+    {"windows-1256", L"Arabic"},           {"windows-1257", L"Baltic"},
+    {"windows-1258", L"Vietnamese"},       {"windows-874", L"Thai"},
+    {"windows-932", L"Japanese"},          {"windows-936", L"Chinese Simplified"},
+    {"windows-949", L"Korean"},            {"windows-950", L"Chinese Traditional"}};
 
 // The log's text as the edit control shows lines.
 std::wstring logText(const std::string& trace) {
@@ -111,7 +127,12 @@ void TForm1::createControls() {
     btnSaveRes = child(form_, L"BUTTON", L"Save RES",
                        WS_VISIBLE | WS_TABSTOP | WS_DISABLED | BS_PUSHBUTTON, idSaveRes);
     btnAbout = child(form_, L"BUTTON", L"About", WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, idAbout);
-    for (HWND button : {btnOpenRes, PageControl1, btnSaveRes, btnAbout}) setFont(button);
+    // Not a tab stop: the design's tab order stays as it is.
+    btnCodePage = child(form_, L"BUTTON", toUtf16(codePage_.name()).c_str(),
+                        WS_VISIBLE | BS_PUSHBUTTON, idCodePage);
+    for (HWND button : {btnOpenRes, PageControl1, btnSaveRes, btnAbout, btnCodePage}) {
+        setFont(button);
+    }
 
     // One tab: the log's page has none, so the user never reaches it.
     TCITEMW tab{};
@@ -131,7 +152,7 @@ void TForm1::createControls() {
     for (HWND sheet : {TabSheet1, TabSheet2}) {
         ::SetWindowLongPtrW(sheet, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&TForm1::sheetProc));
     }
-    SG1 = std::make_unique<ItemGrid>(TabSheet2, idGrid, table_, codePage_, font_);
+    SG1 = std::make_unique<ItemGrid>(TabSheet2, idGrid, session_, font_);
     layOut();
 }
 
@@ -152,6 +173,7 @@ void TForm1::layOut() {
     constexpr UINT flags = SWP_NOZORDER | SWP_NOACTIVATE;
     ::SetWindowPos(btnOpenRes, nullptr, 2, 2, 75, 25, flags);
     ::SetWindowPos(btnSaveRes, nullptr, 108, 2, 75, 25, flags);
+    ::SetWindowPos(btnCodePage, nullptr, 190, 2, 130, 25, flags);
     // The About button keeps 3 pixels to the right edge, the page control 1 to the right and
     // bottom edges.
     ::SetWindowPos(btnAbout, nullptr, width - 3 - 75, 2, 75, 25, flags);
@@ -170,6 +192,96 @@ void TForm1::layOut() {
 
 void TForm1::showCommandResult() {
     SG1->tableChanged();
+    // The edit control takes seconds per hundred thousand lines, and the log's page is never
+    // shown to the user: the log gets its lines when its page is shown.
+    logStale_ = true;
+    if (::IsWindowVisible(TabSheet1)) showLog();
+}
+
+bool TForm1::chooseCodePage(const std::string& name) {
+    const auto page = CodePage::byName(name);
+    if (!page) return false;
+    codePage_ = *page;
+    session_.codePageChanged();
+    ::SetWindowTextW(btnCodePage, toUtf16(codePage_.name()).c_str());
+    SG1->tableChanged();  // the editor shows the text anew and stores nothing
+    return true;
+}
+
+void TForm1::showCodePageMenu() {
+    const HMENU menu = ::CreatePopupMenu();
+    UINT command = 1;
+    for (const WindowsCodePage& page : kWindowsCodePages) {
+        const std::wstring label = toUtf16(page.name) + L"\t" + page.script;
+        const bool current = codePage_.name() == page.name;
+        ::AppendMenuW(menu, MF_STRING | (current ? MF_CHECKED : 0), command++, label.c_str());
+    }
+    RECT button{};
+    ::GetWindowRect(btnCodePage, &button);
+    const auto chosen = static_cast<UINT>(::TrackPopupMenu(
+        menu, TPM_RETURNCMD | TPM_LEFTALIGN | TPM_TOPALIGN, button.left, button.bottom, 0, form_,
+        nullptr));
+    ::DestroyMenu(menu);
+    if (chosen >= 1 && chosen <= std::size(kWindowsCodePages)) {
+        chooseCodePage(kWindowsCodePages[chosen - 1].name);
+    }
+    ::SetFocus(SG1->editor());
+}
+
+namespace {
+const UINT kFindMessage = ::RegisterWindowMessageW(FINDMSGSTRINGW);
+}  // namespace
+
+void TForm1::showFindDialog(bool replace) {
+    if (findDialog_) ::DestroyWindow(findDialog_);
+    findRequest_ = {};
+    findRequest_.lStructSize = sizeof findRequest_;
+    findRequest_.hwndOwner = form_;
+    findRequest_.Flags = FR_DOWN;
+    findRequest_.lpstrFindWhat = findText_;
+    findRequest_.wFindWhatLen = static_cast<WORD>(std::size(findText_));
+    findRequest_.lpstrReplaceWith = replaceText_;
+    findRequest_.wReplaceWithLen = static_cast<WORD>(std::size(replaceText_));
+    findDialog_ = replace ? ::ReplaceTextW(&findRequest_) : ::FindTextW(&findRequest_);
+}
+
+void TForm1::replaceAll(const FindQuery& query, const std::u16string& replacement) {
+    const TextFinder::Replacement result = SG1->replaceAll(query, replacement);
+    std::wstring text = L"Replaced " + std::to_wstring(result.occurrences) + L" in " +
+                        std::to_wstring(result.texts.size()) + L" texts";
+    if (!result.refusedRows.empty()) {
+        // Never skipped silently: the texts that keep their old wording are named.
+        constexpr std::size_t kListedIndexes = 20;
+        std::wstring list;
+        for (std::size_t i = 0; i < result.refusedRows.size() && i < kListedIndexes; ++i) {
+            if (i > 0) list += L", ";
+            list += std::to_wstring(table_.rows[static_cast<std::size_t>(result.refusedRows[i])].index);
+        }
+        if (result.refusedRows.size() > kListedIndexes) {
+            list += L" and " + std::to_wstring(result.refusedRows.size() - kListedIndexes) + L" more";
+        }
+        text += L"\nNot replaced in " + std::to_wstring(result.refusedRows.size()) +
+                L" texts: the code page " + toUtf16(codePage_.name()) +
+                L" cannot hold the replacement there. Indexes: " + list + L".";
+    }
+    showNotice(findDialog_ ? findDialog_ : form_, text);
+}
+
+void TForm1::goToIndex() {
+    const std::optional<int> index = askIndex(form_);
+    if (!index) return;
+    const int row = session_.rowOfIndex(*index);
+    if (row < 0) {
+        ::MessageBeep(MB_OK);  // no item has that index
+        return;
+    }
+    SG1->goToRow(row);
+    ::SetFocus(SG1->editor());  // the item's text, ready to edit
+}
+
+void TForm1::showLog() {
+    if (!logStale_) return;
+    logStale_ = false;
     ::SetWindowTextW(Memo1, logText(trace_).c_str());
 }
 
@@ -177,9 +289,11 @@ void TForm1::openFile(const std::string& path) {
     try {
         openContainer(path, folders_, table_, trace_, SourceStream);
     } catch (...) {
+        session_.clear();  // the rows were listed anew, as far as the command went
         showCommandResult();
         throw;
     }
+    session_.clear();
     showCommandResult();
     SG1->goToRow(0);  // a new container starts at its first item
 }
@@ -227,6 +341,8 @@ void TForm1::btnSaveResClick() {
                 throw;
             }
             ::SetCursor(previous);
+            // The saved texts are the new originals; the zero bytes just appended are no edits.
+            session_.startAfresh();
             SG1->tableChanged();
         }
         if (!notes.empty()) notes.insert(notes.begin(), L'\n');
@@ -235,7 +351,9 @@ void TForm1::btnSaveResClick() {
     } catch (const NoSourceFile& notice) {
         showNotice(form_, toUtf16(notice.what()));
     } catch (...) {
-        // A failed write has already laid the table out anew.
+        // A failed write has already laid the table out anew. Its texts now end in their added
+        // zero bytes, which the recorded steps do not know of: the edits start afresh too.
+        if (table_.textsTerminated) session_.startAfresh();
         SG1->tableChanged();
         ::EnableWindow(btnSaveRes, TRUE);
         showCurrentException(form_);
@@ -251,19 +369,42 @@ void TForm1::btnAboutClick() {
 
 bool TForm1::handleShortcut(const MSG& message) {
     if (message.message != WM_KEYDOWN || ::GetKeyState(VK_CONTROL) >= 0 ||
-        ::GetKeyState(VK_SHIFT) < 0 || ::GetKeyState(VK_MENU) < 0) {
+        ::GetKeyState(VK_MENU) < 0) {
         return false;
     }
     if (message.hwnd != form_ && !::IsChild(form_, message.hwnd)) return false;
-    if (message.wParam == 'O') {
+    const bool shift = ::GetKeyState(VK_SHIFT) < 0;
+    switch (message.wParam) {
+    case 'O':
+        if (shift) return false;
         btnOpenResClick();
         return true;
-    }
-    if (message.wParam == 'S') {
+    case 'S':
+        if (shift) return false;
         if (::IsWindowEnabled(btnSaveRes)) btnSaveResClick();
         return true;
+    case 'Z':
+        if (shift) {
+            SG1->redo();
+        } else {
+            SG1->undo();
+        }
+        return true;
+    case 'Y':
+        if (shift) return false;
+        SG1->redo();
+        return true;
+    case 'G':
+        if (shift) return false;
+        goToIndex();
+        return true;
+    case 'F':
+    case 'H':
+        if (shift) return false;
+        showFindDialog(message.wParam == 'H');
+        return true;
+    default: return false;
     }
-    return false;
 }
 
 LRESULT CALLBACK TForm1::formProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -273,14 +414,42 @@ LRESULT CALLBACK TForm1::formProc(HWND window, UINT message, WPARAM wParam, LPAR
 }
 
 LRESULT CALLBACK TForm1::sheetProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    const HWND formWindow = ::GetAncestor(window, GA_ROOT);
     // A page passes its controls' notifications on to the window.
     if (message == WM_NOTIFY || message == WM_COMMAND) {
-        return ::SendMessageW(::GetAncestor(window, GA_ROOT), message, wParam, lParam);
+        return ::SendMessageW(formWindow, message, wParam, lParam);
+    }
+    if (message == WM_SHOWWINDOW && wParam) {
+        auto* form = reinterpret_cast<TForm1*>(::GetWindowLongPtrW(formWindow, GWLP_USERDATA));
+        if (form && window == form->TabSheet1) form->showLog();
     }
     return ::DefWindowProcW(window, message, wParam, lParam);
 }
 
 LRESULT TForm1::formMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == kFindMessage && kFindMessage != 0) {
+        const auto* request = reinterpret_cast<const FINDREPLACEW*>(lParam);
+        if (request->Flags & FR_DIALOGTERM) {
+            findDialog_ = nullptr;
+            return 0;
+        }
+        const std::wstring what = request->lpstrFindWhat;
+        const FindQuery query{std::u16string(what.begin(), what.end()),
+                              (request->Flags & FR_MATCHCASE) != 0,
+                              (request->Flags & FR_WHOLEWORD) != 0};
+        const std::wstring with = request->lpstrReplaceWith ? request->lpstrReplaceWith : L"";
+        const std::u16string replacement(with.begin(), with.end());
+        bool found = true;
+        if (request->Flags & FR_REPLACEALL) {
+            replaceAll(query, replacement);
+        } else if (request->Flags & FR_REPLACE) {
+            found = SG1->replaceSelected(query, replacement);
+        } else if (request->Flags & FR_FINDNEXT) {
+            found = SG1->find(query, (request->Flags & FR_DOWN) != 0);
+        }
+        if (!found) ::MessageBeep(MB_OK);
+        return 0;
+    }
     switch (message) {
     case WM_COMMAND:
         if (HIWORD(wParam) == BN_CLICKED) {
@@ -288,6 +457,7 @@ LRESULT TForm1::formMessage(UINT message, WPARAM wParam, LPARAM lParam) {
             case idOpenRes: btnOpenResClick(); return 0;
             case idSaveRes: btnSaveResClick(); return 0;
             case idAbout: btnAboutClick(); return 0;
+            case idCodePage: showCodePageMenu(); return 0;
             default: break;
             }
         }

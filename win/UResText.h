@@ -2,11 +2,14 @@
 
 #include <windows.h>
 
+#include <commdlg.h>
+
 #include <memory>
 #include <string>
 
 #include "CodePage.h"
 #include "Commands.h"
+#include "EditSession.h"
 #include "ItemGrid.h"
 #include "ItemTable.h"
 #include "OpenDialog.h"
@@ -26,7 +29,7 @@ public:
     static constexpr int kDesignClientHeight = 486;
 
     // Control ids (WM_COMMAND).
-    enum : int { idOpenRes = 101, idSaveRes, idAbout, idPageControl, idMemo, idGrid };
+    enum : int { idOpenRes = 101, idSaveRes, idAbout, idPageControl, idMemo, idGrid, idCodePage };
 
     // Creates the window (not yet shown) working in `folders`: the program folder with its
     // export folder dat\ and palette.bin.
@@ -48,12 +51,30 @@ public:
     void btnSaveResClick();
     void btnAboutClick();
 
-    // Ctrl+O and Ctrl+S, wherever the focus is: true when `message` was one and has run.
+    // Ctrl+O, Ctrl+S, and Ctrl+Z (undo), Ctrl+Y and Ctrl+Shift+Z (redo), wherever the focus is:
+    // true when `message` was one and has run.
     bool handleShortcut(const MSG& message);
 
     std::wstring GetVersionText() const;
 
+    // Ctrl+F and Ctrl+H: the system's Find and Replace dialogs (modeless), over the texts as
+    // the table shows them. The message loop passes the dialog's keys to findDialog().
+    void showFindDialog(bool replace);
+    HWND findDialog() const { return findDialog_; }
+    // Replace All: replaces every occurrence in one undo step and says how many; the texts the
+    // code page cannot hold the replacement in are named.
+    void replaceAll(const FindQuery& query, const std::u16string& replacement);
+
+    // Ctrl+G: asks for an index ("Go to index") and shows that item's text, ready to edit.
+    void goToIndex();
+
+    // Shows the texts in another code page ("windows-1251", ...): what is shown and what can be
+    // typed change, never a byte of a text. False for a name that is no code page.
+    bool chooseCodePage(const std::string& name);
+    const CodePage& codePage() const { return codePage_; }
+
     const ItemTable& table() const { return table_; }
+    const EditSession& session() const { return session_; }
     const std::string& trace() const { return trace_; }
     const OpenDialog& openDialog() const { return OD1; }
     bool holdsSource() const { return SourceStream != nullptr; }
@@ -66,6 +87,8 @@ public:
     std::unique_ptr<ItemGrid> SG1;
     HWND btnSaveRes = nullptr;
     HWND btnAbout = nullptr;
+    // Beside Save: the code page the texts are shown in; a click offers the others.
+    HWND btnCodePage = nullptr;
 
 private:
     static LRESULT CALLBACK formProc(HWND, UINT, WPARAM, LPARAM);
@@ -79,16 +102,26 @@ private:
     void layOut();
     // The view after a command ran (however it ended): the table's rows and the log.
     void showCommandResult();
+    // Puts the trace of the last Open into Memo1 if it is not there yet.
+    void showLog();
+    void showCodePageMenu();
 
     ProgramFolders folders_;
     CodePage codePage_;
     ItemTable table_;
+    EditSession session_{table_, codePage_};
     std::string trace_;
     SourceHandle SourceStream;
     OpenDialog OD1;
     HWND form_ = nullptr;
     HFONT font_ = nullptr;
     bool quitWhenClosed_ = false;
+    bool logStale_ = false;  // Memo1 does not yet show trace_
+    // The Find or Replace dialog while it is open, and the texts it works with.
+    HWND findDialog_ = nullptr;
+    FINDREPLACEW findRequest_{};
+    wchar_t findText_[256] = {};
+    wchar_t replaceText_[256] = {};
 };
 
 // Registers the window classes of TForm1 and loads the common controls; call once before the

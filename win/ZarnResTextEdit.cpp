@@ -14,6 +14,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int showCommand) {
         MSG message;
         while (::GetMessageW(&message, nullptr, 0, 0) > 0) {
             if (Form1.handleShortcut(message)) continue;
+            if (Form1.findDialog() && ::IsDialogMessageW(Form1.findDialog(), &message)) continue;
             if (::IsDialogMessageW(Form1.handle(), &message)) continue;
             ::TranslateMessage(&message);
             ::DispatchMessageW(&message);

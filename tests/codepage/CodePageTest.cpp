@@ -41,6 +41,11 @@ TEST_P(EveryPage, AllByteValuesSurviveDecodeAndEncode) {
     std::string encoded;
     ASSERT_TRUE(codePage.encode(codePage.decode(bytes), encoded));
     EXPECT_EQ(encoded, bytes);
+
+    // Decoded into a string that held a longer text: only the new text is left.
+    std::u16string reused(600, u'x');
+    codePage.decode(bytes, reused);
+    EXPECT_EQ(reused, codePage.decode(bytes));
 }
 
 TEST_P(EveryPage, ZeroByteIsAVisibleSymbol) {

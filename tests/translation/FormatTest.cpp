@@ -43,6 +43,27 @@ std::vector<SourceEntry> trickyEntries() {
     return entries;
 }
 
+TEST(Utf8Of, EveryCharacterAndAStandInForAnUnpairedSurrogate) {
+    const struct {
+        std::u16string text;
+        std::string utf8;
+    } cases[] = {
+        {u"", ""},
+        {u"A\u00e9\u20ac\U0001F600", "A\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80"},
+        {u"\u07FF\u0800\uFFFF", "\xDF\xBF\xE0\xA0\x80\xEF\xBF\xBF"},
+        {u"a"s + char16_t(0xD83D) + u"!", "a\xEF\xBF\xBD!"},  // a high surrogate alone
+        {u"a"s + char16_t(0xDE00), "a\xEF\xBF\xBD"},          // a low one alone
+        {std::u16string(1, char16_t(0xD83D)) + char16_t(0xD83D) + char16_t(0xDE00),
+         "\xEF\xBF\xBD\xF0\x9F\x98\x80"},  // the second high surrogate pairs
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(utf8Of(c.text), c.utf8) << c.utf8;
+        std::string appended = "x";
+        appendUtf8(appended, c.text);
+        EXPECT_EQ(appended, "x" + c.utf8);
+    }
+}
+
 PoHeader header(bool pot) {
     return PoHeader{"gametext.res", "windows-1252", "2026-12-15 05:58+0000", pot};
 }

@@ -70,6 +70,7 @@ TEST(Placeholders, CheckCountsAndIgnoresOrder) {
         EXPECT_EQ(check.added, c.added) << c.described;
         EXPECT_EQ(check.ok(), c.lost.empty() && c.added.empty()) << c.described;
         EXPECT_EQ(check.describe(), c.described);
+        EXPECT_EQ(placeholdersAgree(c.original, c.translation), check.ok()) << c.described;
     }
 }
 

@@ -43,6 +43,26 @@ std::vector<std::string> shown(const std::vector<PoEntry>& entries) {
     return lines;
 }
 
+// The reading with each entry handed on as it is taken in, shown as one reading: it must equal
+// the reading that keeps the entries.
+std::string readByEntry(const std::string& text) {
+    std::vector<PoEntry> handedOn;
+    PoFileContent read =
+        parsePo(text, "t.po", [&handedOn](PoEntry& entry) { handedOn.push_back(entry); });
+    EXPECT_EQ(read.entries.size(), 0u);
+    read.entries = std::move(handedOn);
+    std::string lines = joined(read.errors);
+    for (const std::string& line : shown(read.entries)) lines += "\n" + line;
+    return lines;
+}
+
+std::string readAtOnce(const std::string& text) {
+    const PoFileContent read = parsePo(text, "t.po");
+    std::string lines = joined(read.errors);
+    for (const std::string& line : shown(read.entries)) lines += "\n" + line;
+    return lines;
+}
+
 const std::string kHeaderShown = "1: id[] str[Content-Type: text/plain; charset=UTF-8\n]";
 
 TEST(PoReader, AcceptsWhatGettextToolsAndEditorsWrite) {
@@ -99,6 +119,7 @@ TEST(PoReader, AcceptsWhatGettextToolsAndEditorsWrite) {
         EXPECT_EQ(joined(read.errors), "") << c.what;
         EXPECT_EQ(shown(read.entries), c.entries) << c.what;
         EXPECT_EQ(differenceFromGettext(read, readWithGettext(c.text)), "") << c.what;
+        EXPECT_EQ(readByEntry(c.text), readAtOnce(c.text)) << c.what;
     }
 }
 
@@ -210,6 +231,12 @@ TEST(PoReader, RefusesWhatMsgfmtRefusesWithItsMessages) {
         {"bytes that are not UTF-8 before the header names the charset",
          "msgid \"a\"\nmsgstr \"\xE9\"\n\n" + kHead, "t.po:1: the msgstr is not valid UTF-8",
          false},
+        {"an escape that is not UTF-8 after a character that is",
+         kHead + "msgctxt \"1\"\nmsgid \"a\"\nmsgstr \"caf\xC3\xA9\" \"\\251\"\n",
+         "t.po:4: the msgstr is not valid UTF-8", false},
+        {"bytes that are not UTF-8 in the msgctxt before the header",
+         "msgctxt \"\xE9\"\nmsgid \"a\"\nmsgstr \"b\"\n\n" + kHead,
+         "t.po:1: the msgctxt is not valid UTF-8", false},
     };
     TempDir dir;
     const std::string path = dir / "t.po";
@@ -217,6 +244,7 @@ TEST(PoReader, RefusesWhatMsgfmtRefusesWithItsMessages) {
         const PoFileContent read = parsePo(c.text, "t.po");
         EXPECT_EQ(joined(read.errors), c.messages) << c.what;
         EXPECT_EQ(differenceFromGettext(read, readWithGettext(c.text)), "") << c.what;
+        EXPECT_EQ(readByEntry(c.text), readAtOnce(c.text)) << c.what;
         writeFile(path, c.text);
         const auto msgfmt = runCommand("msgfmt --check -o /dev/null " + path);
         EXPECT_EQ(msgfmt.status != 0, c.msgfmtRefuses) << c.what << "\n" << msgfmt.errors;

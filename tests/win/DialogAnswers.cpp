@@ -68,6 +68,11 @@ DialogAnswers& DialogAnswers::cancel() {
     return *this;
 }
 
+DialogAnswers& DialogAnswers::enter(const std::wstring& text) {
+    answers_.push_back({Answer::Enter, text, -1});
+    return *this;
+}
+
 DialogAnswers& DialogAnswers::ok() {
     answers_.push_back({Answer::Ok, {}, -1});
     return *this;
@@ -130,6 +135,10 @@ void DialogAnswers::answer(HWND dialog) {
         HWND name = ::GetDlgItem(dialog, cmb13);
         if (!name) name = ::GetDlgItem(dialog, edt1);
         ::SetWindowTextW(name, next.path.c_str());
+        ::PostMessageW(dialog, WM_COMMAND, IDOK, 0);
+    } else if (next.kind == Answer::Enter) {
+        const HWND field = ::FindWindowExW(dialog, nullptr, L"Edit", nullptr);
+        if (field) ::SetWindowTextW(field, next.path.c_str());
         ::PostMessageW(dialog, WM_COMMAND, IDOK, 0);
     } else if (next.kind == Answer::Ok) {
         ::PostMessageW(dialog, WM_COMMAND, IDOK, 0);

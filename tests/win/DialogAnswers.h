@@ -33,6 +33,8 @@ public:
     DialogAnswers& choose(const std::wstring& path, int filter = -1);
     // The next open dialog is cancelled.
     DialogAnswers& cancel();
+    // The next dialog with an edit field (Go to index): types `text` into it and confirms.
+    DialogAnswers& enter(const std::wstring& text);
     // The next message box: OK.
     DialogAnswers& ok();
 
@@ -42,7 +44,7 @@ public:
 
 private:
     struct Answer {
-        enum Kind { Choose, Cancel, Ok } kind;
+        enum Kind { Choose, Cancel, Ok, Enter } kind;
         std::wstring path;
         int filter;
     };

@@ -6,6 +6,7 @@
 #include <commctrl.h>
 #include <gtest/gtest.h>
 
+#include <cwchar>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -295,10 +296,14 @@ TEST_F(WindowTest, OpensThroughTheDialogListsExportsAndSaves) {
     }
     EXPECT_EQ(readFile(program.exportPath("0000.txt")), std::string("Hello\0", 6));
     EXPECT_EQ(readFile(program.exportPath("0002.txt")), std::string("x\0", 2));
+    // The log's page, if it were shown, holds the trace.
+    EXPECT_EQ(textOf(form->Memo1), L"");
+    ::ShowWindow(form->TabSheet1, SW_SHOW);
     EXPECT_EQ(textOf(form->Memo1),
               L"TypeCode: 513\r\nTotal Items: 4\r\nFirst Item Pos: 22\r\n"
               L"Next Item: Offset: 6 Pos: 28\r\nNext Item: Offset: 13 Pos: 35\r\n"
               L"Next Item: Offset: 15 Pos: 37\r\n");
+    ::ShowWindow(form->TabSheet1, SW_HIDE);
 
     // The first text is in the editor, whole selected: typing replaces it, and every key is
     // stored at once.
@@ -317,7 +322,8 @@ TEST_F(WindowTest, OpensThroughTheDialogListsExportsAndSaves) {
     EXPECT_EQ(cell(0, 3), L"3");
     EXPECT_EQ(cell(1, 1), L"3");
     EXPECT_EQ(cell(1, 2), L"25");
-    EXPECT_EQ(textOf(editor()), L"Hi\u2400");
+    EXPECT_EQ(textOf(editor()), L"Hi\u2205");  // the zero byte's mark
+    EXPECT_FALSE(form->session().isEdited(0));  // the saved texts are the new originals
 }
 
 TEST_F(WindowTest, TheDialogOffersTheLastConfirmedNameAndFilter) {
@@ -379,6 +385,25 @@ TEST_F(WindowTest, EditorKeys) {
     type(L"\u4E00");
     EXPECT_EQ(form->table().rows[1].text, "World");
     EXPECT_EQ(textOf(editor()), L"World");
+
+    // A click into a row's text makes it current; Ctrl+Home and Ctrl+End go to the ends.
+    RECT first{};
+    first.top = 4;
+    first.left = LVIR_BOUNDS;
+    ::SendMessageW(list(), LVM_GETSUBITEMRECT, 0, reinterpret_cast<LPARAM>(&first));
+    ::SendMessageW(list(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(first.left + 20, first.top + 4));
+    EXPECT_EQ(form->SG1->currentRow(), 0);
+    EXPECT_EQ(::GetFocus(), editor());
+    BYTE keys[256] = {};
+    ::GetKeyboardState(keys);
+    keys[VK_CONTROL] = 0x80;
+    ::SetKeyboardState(keys);
+    press(VK_END);
+    EXPECT_EQ(form->SG1->currentRow(), 1);
+    press(VK_HOME);
+    EXPECT_EQ(form->SG1->currentRow(), 0);
+    keys[VK_CONTROL] = 0;
+    ::SetKeyboardState(keys);
 
     // Tab leaves the table for the next control.
     press(VK_TAB);
@@ -509,6 +534,213 @@ TEST_F(WindowTest, HoldsTheContainerAgainstWritersUntilClosed) {
     ::SendMessageW(form->handle(), WM_CLOSE, 0, 0);
     EXPECT_FALSE(::IsWindow(form->handle()));
     EXPECT_EQ(tryWrite(), 0u);
+}
+
+TEST_F(WindowTest, CtrlOOpensAndCtrlSSavesFromTheTexts) {
+    const std::string path = program.put("keys text.res", textContainer({"Hello"}));
+    BYTE keys[256] = {};
+    ::GetKeyboardState(keys);
+    keys[VK_CONTROL] = 0x80;
+    ::SetKeyboardState(keys);
+    const auto shortcut = [this](WPARAM key) {
+        MSG message{};
+        message.hwnd = editor();
+        message.message = WM_KEYDOWN;
+        message.wParam = key;
+        return form->handleShortcut(message);
+    };
+    {
+        DialogAnswers answers;
+        answers.choose(wide(path)).ok();
+        EXPECT_TRUE(shortcut('O'));
+        EXPECT_EQ(answers.unused(), 0u);
+        ASSERT_EQ(answers.seen.size(), 2u);
+        expectNotice(answers.seen[1], L"Done");
+    }
+    {
+        DialogAnswers answers;
+        answers.ok();
+        EXPECT_TRUE(shortcut('S'));
+        ASSERT_EQ(answers.seen.size(), 1u);
+        EXPECT_EQ(answers.seen[0].text.rfind(L"Output File Ready: ", 0), 0u);
+    }
+    // Save is disabled now: Ctrl+S does nothing (no dialog comes up).
+    {
+        DialogAnswers answers;
+        EXPECT_TRUE(shortcut('S'));
+        EXPECT_TRUE(answers.seen.empty());
+    }
+    keys[VK_CONTROL] = 0;
+    ::SetKeyboardState(keys);
+    EXPECT_FALSE(shortcut('O'));  // O alone is a letter for the text
+}
+
+TEST_F(WindowTest, AnImageContainerListsItsItemsWithoutTextAndSavesThemUnchanged) {
+    const std::string source = imageContainer({"PCXDATA", "Q", "MOREPIXELS"});
+    const std::string path = program.put("gamepic.res", source);
+    const auto seen = open(path);
+    ASSERT_EQ(seen.size(), 2u);
+    expectNotice(seen[1], L"Done");
+    ASSERT_EQ(rowCount(), 3);
+    for (int row = 0; row < 3; ++row) EXPECT_EQ(cell(row, 4), L"") << row;
+    EXPECT_EQ(readFile(program.exportPath("0000.pcx")), "PCXDATA" + program.palette());
+    EXPECT_FALSE(std::filesystem::exists(program.exportPath("0001.pcx")));  // one byte: no picture
+    // The text cells take no typing.
+    EXPECT_TRUE(::GetWindowLongPtrW(editor(), GWL_STYLE) & ES_READONLY);
+
+    const auto saved = save();
+    ASSERT_EQ(saved.size(), 1u);
+    const std::string output = program.exportPath("gamepic.res").string();
+    EXPECT_EQ(saved[0].text.rfind(L"Output File Ready: " + wide(output), 0), 0u) << saved[0].text;
+    EXPECT_EQ(readFile(output).substr(0, source.size()), source);
+}
+
+TEST_F(WindowTest, MarksInvisibleBytesAndUndoesAcrossCells) {
+    open(program.put("marks text.res", textContainer({"one\ntwo\t\x01", "Hello"})));
+    EXPECT_EQ(cell(0, 4), L"one\u21B5two\u21E5\u2801");
+    EXPECT_EQ(textOf(editor()), L"one\u21B5two\u21E5\u2801");
+
+    // Typing a mark types its byte; the row counts as edited.
+    press(VK_RETURN);  // the caret to the end
+    type(L"\u21A4");
+    EXPECT_EQ(form->table().rows[0].text, "one\ntwo\t\x01\r");
+    EXPECT_TRUE(form->session().isEdited(0));
+
+    press(VK_DOWN);
+    type(L"Bye");
+    EXPECT_EQ(form->table().rows[1].text, "Bye");
+    // Hovering over the edited row shows its original, as the table shows texts.
+    wchar_t tipText[256] = {};
+    NMLVGETINFOTIPW tip{};
+    tip.hdr.hwndFrom = list();
+    tip.hdr.code = LVN_GETINFOTIPW;
+    tip.pszText = tipText;
+    tip.cchTextMax = 256;
+    tip.iItem = 0;
+    ::SendMessageW(form->handle(), WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&tip));
+    // The added carriage return is a line break the original lacks.
+    EXPECT_STREQ(tipText, L"Original: one\u21B5two\u21E5\u2801\nPlaceholders: added \\r");
+
+    BYTE keys[256] = {};
+    ::GetKeyboardState(keys);
+    keys[VK_CONTROL] = 0x80;
+    ::SetKeyboardState(keys);
+    const auto shortcut = [this](WPARAM key) {
+        MSG message{};
+        message.hwnd = editor();
+        message.message = WM_KEYDOWN;
+        message.wParam = key;
+        return form->handleShortcut(message);
+    };
+    // Ctrl+Z takes back this cell's typing, then the other cell's; Ctrl+Y brings it back.
+    EXPECT_TRUE(shortcut('Z'));
+    EXPECT_EQ(form->table().rows[1].text, "Hello");
+    EXPECT_EQ(textOf(editor()), L"Hello");
+    EXPECT_TRUE(shortcut('Z'));
+    EXPECT_EQ(form->table().rows[0].text, "one\ntwo\t\x01");
+    EXPECT_FALSE(form->session().isEdited(0));
+    EXPECT_TRUE(shortcut('Y'));
+    EXPECT_EQ(form->table().rows[0].text, "one\ntwo\t\x01\r");
+    keys[VK_CONTROL] = 0;
+    ::SetKeyboardState(keys);
+}
+
+TEST_F(WindowTest, TheCodePageChangesWhatIsShownNeverTheBytes) {
+    open(program.put("pages text.res", textContainer({"\xC0\xE1"})));
+    ASSERT_TRUE(form->chooseCodePage("windows-1252"));
+    EXPECT_EQ(cell(0, 4), L"\u00C0\u00E1");
+    EXPECT_EQ(textOf(form->btnCodePage), L"windows-1252");
+    ASSERT_TRUE(form->chooseCodePage("1251"));
+    EXPECT_EQ(textOf(form->btnCodePage), L"windows-1251");
+    EXPECT_EQ(cell(0, 4), L"\u0410\u0431");
+    EXPECT_EQ(textOf(editor()), L"\u0410\u0431");
+    EXPECT_EQ(form->table().rows[0].text, "\xC0\xE1");
+    EXPECT_FALSE(form->session().isEdited(0));
+    // What the page holds can be typed; the Latin page's letters no longer can.
+    press(VK_RETURN);
+    type(L"\u0416\u00E9");
+    EXPECT_EQ(form->table().rows[0].text, "\xC0\xE1\xC6");
+    EXPECT_FALSE(form->chooseCodePage("utf-8"));
+    // Not in the tab order: the design's order stays.
+    EXPECT_FALSE(::GetWindowLongPtrW(form->btnCodePage, GWL_STYLE) & WS_TABSTOP);
+}
+
+TEST_F(WindowTest, FindsAndReplacesThroughTheSystemsFindDialog) {
+    open(program.put("find text.res", textContainer({"Gold coins", "gold", "Silver"})));
+    ASSERT_TRUE(form->chooseCodePage("windows-1252"));
+
+    // The dialog comes up modeless, and says when it goes.
+    form->showFindDialog(true);
+    ASSERT_NE(form->findDialog(), nullptr);
+    EXPECT_TRUE(::IsWindowVisible(form->findDialog()));
+
+    // What the dialog sends on Find Next, Replace and Replace All.
+    static const UINT findMessage = ::RegisterWindowMessageW(FINDMSGSTRINGW);
+    wchar_t what[64] = {};
+    wchar_t with[64] = {};
+    const auto request = [&](DWORD flags, const wchar_t* needle, const wchar_t* replacement) {
+        wcscpy(what, needle);
+        wcscpy(with, replacement);
+        FINDREPLACEW find{};
+        find.lStructSize = sizeof find;
+        find.Flags = flags;
+        find.lpstrFindWhat = what;
+        find.lpstrReplaceWith = with;
+        ::SendMessageW(form->handle(), findMessage, 0, reinterpret_cast<LPARAM>(&find));
+    };
+    ::SendMessageW(editor(), EM_SETSEL, 0, 0);  // the search goes on from the caret
+    request(FR_FINDNEXT | FR_DOWN, L"gold", L"");
+    EXPECT_EQ(form->SG1->currentRow(), 0);
+    EXPECT_EQ(selection(), std::make_pair(DWORD{0}, DWORD{4}));
+    request(FR_FINDNEXT | FR_DOWN, L"gold", L"");
+    EXPECT_EQ(form->SG1->currentRow(), 1);
+    request(FR_FINDNEXT | FR_DOWN, L"gold", L"");  // round to the first again
+    EXPECT_EQ(form->SG1->currentRow(), 0);
+    request(FR_FINDNEXT | FR_DOWN | FR_MATCHCASE, L"gold", L"");
+    EXPECT_EQ(form->SG1->currentRow(), 1);
+
+    // Replace: the selected occurrence, then on to the next.
+    request(FR_REPLACE | FR_DOWN, L"gold", L"lead");
+    EXPECT_EQ(form->table().rows[1].text, "lead");
+    EXPECT_EQ(form->SG1->currentRow(), 0);
+
+    {
+        DialogAnswers answers;
+        answers.ok();
+        request(FR_REPLACEALL | FR_DOWN, L"coins", L"\u0416");
+        ASSERT_EQ(answers.seen.size(), 1u);
+        expectNotice(answers.seen[0],
+                     L"Replaced 0 in 0 texts\nNot replaced in 1 texts: the code page "
+                     L"windows-1252 cannot hold the replacement there. Indexes: 0.");
+    }
+    {
+        DialogAnswers answers;
+        answers.ok();
+        request(FR_REPLACEALL | FR_DOWN, L"e", L"E");
+        ASSERT_EQ(answers.seen.size(), 1u);
+        expectNotice(answers.seen[0], L"Replaced 2 in 2 texts");
+    }
+    EXPECT_EQ(textsOf(form->table()), (std::vector<std::string>{"Gold coins", "lEad", "SilvEr"}));
+    // Replace All is one undo step.
+    form->SG1->undo();
+    EXPECT_EQ(textsOf(form->table()), (std::vector<std::string>{"Gold coins", "lead", "Silver"}));
+
+    ::SendMessageW(form->findDialog(), WM_COMMAND, IDCANCEL, 0);
+    EXPECT_EQ(form->findDialog(), nullptr);
+}
+
+TEST_F(WindowTest, CtrlGGoesToAnIndex) {
+    open(program.put("many text.res", textContainer({"a", "b", "c", "d"})));
+    DialogAnswers answers;
+    answers.enter(L"2").enter(L"99");
+    form->goToIndex();
+    EXPECT_EQ(form->SG1->currentRow(), 2);
+    EXPECT_EQ(textOf(editor()), L"c");
+    EXPECT_EQ(::GetFocus(), editor());
+    form->goToIndex();  // no such index: the row stays
+    EXPECT_EQ(form->SG1->currentRow(), 2);
+    ASSERT_EQ(answers.seen.size(), 2u);
+    EXPECT_EQ(answers.seen[0].title, L"Go to index");
 }
 
 }  // namespace

@@ -1,0 +1,45 @@
+// Shows the window with a container open, for a screenshot (scripts/screenshot-windows):
+//   window_screenshot.exe PROGRAM_FOLDER CONTAINER [ROW]
+// Opens CONTAINER as the Open button would (its exports go into PROGRAM_FOLDER\dat), puts the
+// current row on ROW, shows the window, paints it, then prints "ready" and waits until the
+// window is closed.
+#include <windows.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <string>
+
+#include "Commands.h"
+#include "UResText.h"
+
+int main(int argc, char** argv) {
+    if (argc < 3) {
+        std::fprintf(stderr, "usage: window_screenshot PROGRAM_FOLDER CONTAINER [ROW]\n");
+        return 2;
+    }
+    try {
+        zarn::win::registerWindowClasses();
+        zarn::win::TForm1 form(zarn::ProgramFolders::at(argv[1]));
+        form.quitWhenClosed();
+        form.openFile(argv[2]);
+        ::EnableWindow(form.btnSaveRes, TRUE);  // as after the Open's "Done"
+        ::ShowWindow(form.handle(), SW_SHOW);
+        if (argc > 3) form.SG1->goToRow(std::atoi(argv[3]));
+        ::SetForegroundWindow(form.handle());
+        ::SetFocus(form.SG1->handle());
+        ::RedrawWindow(form.handle(), nullptr, nullptr,
+                       RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
+        std::printf("ready\n");
+        std::fflush(stdout);
+        MSG message;
+        while (::GetMessageW(&message, nullptr, 0, 0) > 0) {
+            ::TranslateMessage(&message);
+            ::DispatchMessageW(&message);
+        }
+        return 0;
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "window_screenshot: %s\n", error.what());
+        return 1;
+    }
+}
