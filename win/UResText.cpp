@@ -375,7 +375,9 @@ void TForm1::btnSaveResClick() {
             // The saved texts are the new originals; the zero bytes just appended are no edits.
             session_.startAfresh();
             // The preview goes on with the items as written.
-            if (preview_->offered()) preview_->containerOpened(ContainerKind::Image, table_, folders_);
+            if (preview_->offered()) {
+                preview_->containerOpened(ContainerKind::Image, table_, folders_);
+            }
             SG1->tableChanged();
         }
         if (!notes.empty()) notes.insert(notes.begin(), L'\n');

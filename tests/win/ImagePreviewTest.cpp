@@ -33,7 +33,8 @@ bool samePlace(const RECT& a, const RECT& b) {
 // width x height indices counting up from `first`, so that every pixel tells its place.
 std::vector<std::uint8_t> countingIndices(int width, int height, int first) {
     std::vector<std::uint8_t> indices;
-    for (int i = 0; i < width * height; ++i) indices.push_back(static_cast<std::uint8_t>(first + i));
+    for (int i = 0; i < width * height; ++i)
+        indices.push_back(static_cast<std::uint8_t>(first + i));
     return indices;
 }
 
@@ -108,7 +109,8 @@ protected:
 
     COLORREF paletteColour(int index) const {
         const auto at = [&](int channel) {
-            return static_cast<std::uint8_t>(palette[static_cast<std::size_t>(1 + index * 3 + channel)]);
+            return static_cast<std::uint8_t>(
+                palette[static_cast<std::size_t>(1 + index * 3 + channel)]);
         };
         return RGB(at(0), at(1), at(2));
     }
@@ -162,10 +164,12 @@ TEST_F(ImagePreviewWindowTest, ShowsTheCurrentRowsPictureInThePaletteAndFollowsT
     ASSERT_EQ(picture.height, 2);
     EXPECT_EQ(preview().statusText(), L"3 \u00D7 2 pixels");
     for (int y = 0; y < 2; ++y)
-        for (int x = 0; x < 3; ++x) EXPECT_EQ(picture.indexAt(x, y), 10 + y * 3 + x) << x << "," << y;
+        for (int x = 0; x < 3; ++x)
+            EXPECT_EQ(picture.indexAt(x, y), 10 + y * 3 + x) << x << "," << y;
     for (int index : {0, 10, 128, 255}) {
         const RGBQUAD colour = picture.colours[static_cast<std::size_t>(index)];
-        EXPECT_EQ(RGB(colour.rgbRed, colour.rgbGreen, colour.rgbBlue), paletteColour(index)) << index;
+        EXPECT_EQ(RGB(colour.rgbRed, colour.rgbGreen, colour.rgbBlue), paletteColour(index))
+            << index;
     }
 
     // Drawn with sharp pixels: every screen pixel of a picture pixel has its palette colour.
@@ -219,14 +223,16 @@ TEST_F(ImagePreviewWindowTest, ZoomKeysFitShowOneToOneAndStepByWholeFactors) {
         std::wstring text;
     };
     const Step steps[] = {
-        {L"1", 1, L"1:1"},      {L"+", 2, L"2\u00D7"},       {L"++=", 5, L"5\u00D7"},
-        {L"-", 4, L"4\u00D7"},  {L"1-", 1, L"1:1"},          {L"0", 12, L"Fit (12\u00D7)"},
+        {L"1", 1, L"1:1"},       {L"+", 2, L"2\u00D7"},    {L"++=", 5, L"5\u00D7"},
+        {L"-", 4, L"4\u00D7"},   {L"1-", 1, L"1:1"},       {L"0", 12, L"Fit (12\u00D7)"},
         {L"+", 13, L"13\u00D7"}, {L"0-", 11, L"11\u00D7"}, {L"0x", 12, L"Fit (12\u00D7)"},
     };
     for (const Step& step : steps) {
         typeInPreview(step.keys);
-        EXPECT_EQ(preview().shownFactor(), step.factor) << std::string(step.keys.begin(), step.keys.end());
-        EXPECT_EQ(preview().zoomText(), step.text) << std::string(step.keys.begin(), step.keys.end());
+        EXPECT_EQ(preview().shownFactor(), step.factor)
+            << std::string(step.keys.begin(), step.keys.end());
+        EXPECT_EQ(preview().zoomText(), step.text)
+            << std::string(step.keys.begin(), step.keys.end());
         const RECT shown = preview().pictureRect();
         EXPECT_EQ(shown.right - shown.left, 10 * step.factor);
         EXPECT_EQ(shown.bottom - shown.top, 8 * step.factor);
