@@ -842,5 +842,70 @@ TEST_F(WindowTest, ALongOpenOrSaveShowsTheProgressWindow) {
     EXPECT_EQ(readFile(program.exportPath("0999.txt")), std::string("t\0", 2));
 }
 
+// Scrolled sideways, the text column slides under the number columns, which stay in place on
+// the same rows as the table, however it scrolls up or down.
+TEST_F(WindowTest, TheNumberColumnsStayWhileTheTextScrollsSideways) {
+    std::vector<std::string> texts;
+    for (int i = 0; i < 200; ++i) texts.push_back("text " + std::to_string(i));
+    open(program.put("widetext.res", textContainer(texts)));
+    const HWND fixed = form->SG1->fixedColumns();
+    EXPECT_FALSE(::IsWindowVisible(fixed));  // the table shows its own number columns
+
+    // A text column wider than the table, as after dragging its divider.
+    ::SendMessageW(list(), LVM_SETCOLUMNWIDTH, 4, 1200);
+    EXPECT_FALSE(::IsWindowVisible(fixed));
+    ::SendMessageW(list(), LVM_SCROLL, 120, 0);
+    ASSERT_TRUE(::IsWindowVisible(fixed));
+    const RECT pane = placeOf(::GetParent(fixed));
+    EXPECT_EQ(pane.left, 0);
+    EXPECT_EQ(pane.right - pane.left, 4 * 48);
+    wchar_t label[64] = {};
+    LVCOLUMNW spec{};
+    spec.mask = LVCF_TEXT;
+    spec.pszText = label;
+    spec.cchTextMax = 64;
+    ::SendMessageW(fixed, LVM_GETCOLUMNW, 0, reinterpret_cast<LPARAM>(&spec));
+    EXPECT_STREQ(label, L"Index");
+    // The editor starts right of them.
+    EXPECT_GE(placeOf(editor()).left, 4 * 48);
+
+    const auto topOf = [](HWND view) {
+        return static_cast<int>(::SendMessageW(view, LVM_GETTOPINDEX, 0, 0));
+    };
+    struct Move {
+        const char* name;
+        std::function<void()> run;
+    };
+    const Move moves[] = {
+        {"page down", [&] { press(VK_NEXT); }},
+        {"scroll bar", [&] { ::SendMessageW(list(), WM_VSCROLL, SB_PAGEDOWN, 0); }},
+        {"wheel", [&] { ::SendMessageW(list(), WM_MOUSEWHEEL, MAKEWPARAM(0, -WHEEL_DELTA), 0); }},
+        {"last row", [&] { form->SG1->goToRow(199); }},
+        {"scroll bar up", [&] { ::SendMessageW(list(), WM_VSCROLL, SB_LINEUP, 0); }},
+        {"first row", [&] { form->SG1->goToRow(0); }},
+    };
+    for (const Move& move : moves) {
+        SCOPED_TRACE(move.name);
+        const int before = topOf(list());
+        move.run();
+        EXPECT_NE(topOf(list()), before);
+        EXPECT_EQ(topOf(fixed), topOf(list()));
+        EXPECT_TRUE(::IsWindowVisible(fixed));
+    }
+    ::SendMessageW(list(), WM_VSCROLL, SB_PAGEDOWN, 0);
+    // A click on the number columns makes that row current.
+    const int top = topOf(list());
+    RECT row{};
+    row.left = LVIR_BOUNDS;
+    ::SendMessageW(fixed, LVM_GETITEMRECT, top + 2, reinterpret_cast<LPARAM>(&row));
+    ::SendMessageW(fixed, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(10, (row.top + row.bottom) / 2));
+    EXPECT_EQ(form->SG1->currentRow(), top + 2);
+    EXPECT_EQ(textOf(editor()), wide(texts[static_cast<std::size_t>(top + 2)]));
+
+    ::SendMessageW(list(), LVM_SCROLL, -120, 0);  // back to the left edge
+    ::SendMessageW(list(), WM_HSCROLL, SB_LEFT, 0);
+    EXPECT_FALSE(::IsWindowVisible(fixed));
+}
+
 }  // namespace
 }  // namespace zarn::test
