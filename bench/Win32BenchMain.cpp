@@ -5,6 +5,11 @@
 //   resbench-win generate OUT.res N          a text container of N texts (seed 1), as resbench-gen
 //   resbench-win floor CONTAINER FOLDER      the floor (Win32Floor.h)
 //   resbench-win library CONTAINER FOLDER    openContainer with the Win32 file system
+//   resbench-win window CONTAINER FOLDER     the window's Open (TForm1::openFile) and its
+//                                            painting; then moving to the last row, painted
+//                                            (scroll_ms), and the slowest of four keystrokes
+//                                            typed into its text, each stored and painted
+//                                            (type_ms). Built with the window (win/).
 //
 // FOLDER is the program folder (made with dat\ and palette.bin when missing). A run prints its
 // figures as lines "name=value": seconds, cpu_seconds (this process's processor time; Wine's
@@ -15,6 +20,7 @@
 // after windows.h, which it needs
 #include <psapi.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -24,9 +30,50 @@
 #include "Commands.h"
 #include "ContainerGenerator.h"
 #include "Win32Floor.h"
+#ifdef ZARN_BENCH_WINDOW
+#include "UResText.h"
+#endif
 
 namespace zarn::bench {
 namespace {
+
+void print(const char* name, double value) { std::printf("%s=%.6f\n", name, value); }
+
+double secondsSince(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+#ifdef ZARN_BENCH_WINDOW
+// The window shown (without taking the focus from the user's), the container opened in it and
+// painted; then the last row reached and typed into.
+void windowRun(const std::string& container, const ProgramFolders& folders) {
+    win::registerWindowClasses();
+    win::TForm1 form(folders);
+    ::ShowWindow(form.handle(), SW_SHOWNOACTIVATE);
+    ::UpdateWindow(form.handle());
+
+    auto start = std::chrono::steady_clock::now();
+    form.openFile(container);
+    ::UpdateWindow(form.handle());
+    print("seconds", secondsSince(start));
+    print("rows", static_cast<double>(form.table().rows.size()));
+
+    win::ItemGrid& grid = *form.SG1;
+    start = std::chrono::steady_clock::now();
+    grid.goToRow(static_cast<int>(form.table().rows.size()) - 1);
+    ::UpdateWindow(form.handle());
+    print("scroll_ms", secondsSince(start) * 1000);
+
+    double slowest = 0;
+    for (const wchar_t key : {L'a', L'b', L'c', L'd'}) {
+        start = std::chrono::steady_clock::now();
+        ::SendMessageW(grid.editor(), WM_CHAR, key, 0);
+        ::UpdateWindow(form.handle());
+        slowest = std::max(slowest, secondsSince(start) * 1000);
+    }
+    print("type_ms", slowest);
+}
+#endif
 
 double cpuSeconds() {
     FILETIME created{}, ended{}, kernel{}, user{};
@@ -54,12 +101,10 @@ ProgramFolders prepare(const std::string& folder) {
     return folders;
 }
 
-void print(const char* name, double value) { std::printf("%s=%.6f\n", name, value); }
-
 int usage() {
     std::fprintf(stderr,
                  "usage: resbench-win generate OUT.res N | floor CONTAINER FOLDER | "
-                 "library CONTAINER FOLDER\n");
+                 "library|window CONTAINER FOLDER\n");
     return 2;
 }
 
@@ -82,9 +127,12 @@ int run(int argc, char** argv) {
         SourceHandle source;
         const auto start = std::chrono::steady_clock::now();
         openContainer(container, folders, table, trace, source);
-        print("seconds",
-              std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        print("seconds", secondsSince(start));
         print("rows", static_cast<double>(table.rows.size()));
+#ifdef ZARN_BENCH_WINDOW
+    } else if (what == "window") {
+        windowRun(container, folders);
+#endif
     } else {
         return usage();
     }

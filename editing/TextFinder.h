@@ -51,9 +51,9 @@ public:
     // What goes in place of the occurrence `found` of `text` (the decoded text, never folded):
     // `replacement` itself, or for a regular expression with its groups filled in; nullopt
     // when `found` is no longer an occurrence there.
-    virtual std::optional<std::u16string> replacementFor(std::u16string_view text, Found found,
+    virtual std::optional<std::u16string> replacementFor(std::u16string_view /*text*/,
+                                                         Found /*found*/,
                                                          std::u16string_view replacement) const {
-        (void)text, (void)found;
         return std::u16string(replacement);
     }
     // Whether every occurrence is replaced by the replacement as it stands.
