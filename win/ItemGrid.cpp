@@ -59,6 +59,32 @@ ItemGrid::ItemGrid(HWND parent, int id, EditSession& session, HFONT font)
     ::SendMessageW(editor_, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
     ::SendMessageW(editor_, EM_SETLIMITTEXT, 0x7FFFFFFE, 0);
 
+    // The fixed number columns: a list view of their own in a pane over the table's left
+    // edge, the pane narrower than the list view so that its scroll bar never shows.
+    fixedPane_ = ::CreateWindowExW(0, L"STATIC", L"", WS_CHILD | WS_CLIPCHILDREN | WS_CLIPSIBLINGS,
+                                   0, 0, 0, 0, list_, nullptr, instance, nullptr);
+    fixedList_ = ::CreateWindowExW(
+        0, WC_LISTVIEWW, L"", WS_CHILD | WS_VISIBLE | LVS_REPORT | LVS_OWNERDATA | LVS_SINGLESEL,
+        0, 0, 0, 0, fixedPane_, nullptr, instance, nullptr);
+    ::SendMessageW(fixedList_, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+    ::SendMessageW(fixedList_, LVM_SETEXTENDEDLISTVIEWSTYLE, 0,
+                   LVS_EX_GRIDLINES | LVS_EX_FULLROWSELECT | LVS_EX_DOUBLEBUFFER | LVS_EX_INFOTIP);
+    ::SendMessageW(fixedList_, LVM_SETIMAGELIST, LVSIL_SMALL, reinterpret_cast<LPARAM>(rowHeight));
+    for (int column = 0; column < kFixedColumns; ++column) {
+        LVCOLUMNW spec{};
+        spec.mask = LVCF_WIDTH | LVCF_TEXT | LVCF_SUBITEM;
+        spec.cx = kNumberColumnWidth;
+        spec.pszText = const_cast<wchar_t*>(L"");
+        spec.iSubItem = column;
+        ::SendMessageW(fixedList_, LVM_INSERTCOLUMNW, column, reinterpret_cast<LPARAM>(&spec));
+    }
+    ::SetWindowLongPtrW(fixedPane_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+    ::SetWindowLongPtrW(fixedList_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+    fixedPaneBase_ = reinterpret_cast<WNDPROC>(::SetWindowLongPtrW(
+        fixedPane_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&ItemGrid::fixedPaneProc)));
+    fixedListBase_ = reinterpret_cast<WNDPROC>(::SetWindowLongPtrW(
+        fixedList_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&ItemGrid::fixedListProc)));
+
     ::SetWindowLongPtrW(list_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
     ::SetWindowLongPtrW(editor_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
     listBase_ = reinterpret_cast<WNDPROC>(
@@ -80,6 +106,7 @@ void ItemGrid::setHeaderLabels() {
         spec.mask = LVCF_TEXT;
         spec.pszText = label.data();
         ::SendMessageW(list_, LVM_SETCOLUMNW, column, reinterpret_cast<LPARAM>(&spec));
+        ::SendMessageW(fixedList_, LVM_SETCOLUMNW, column, reinterpret_cast<LPARAM>(&spec));
     }
 }
 
@@ -87,6 +114,8 @@ void ItemGrid::tableChanged() {
     setHeaderLabels();
     const int rows = static_cast<int>(table_.rows.size());
     ::SendMessageW(list_, LVM_SETITEMCOUNT, rows, LVSICF_NOSCROLL);
+    ::SendMessageW(fixedList_, LVM_SETITEMCOUNT, rows, LVSICF_NOSCROLL);
+    ::InvalidateRect(fixedList_, nullptr, FALSE);
     current_ = std::clamp(current_, 0, std::max(rows - 1, 0));
     ::InvalidateRect(list_, nullptr, FALSE);
     showCurrentText();
@@ -106,8 +135,8 @@ void ItemGrid::goToRow(int row) {
         const int previous = current_;
         current_ = row;
         showCurrentText();
-        ::SendMessageW(list_, LVM_REDRAWITEMS, previous, previous);
-        ::SendMessageW(list_, LVM_REDRAWITEMS, row, row);
+        redrawRow(previous);
+        redrawRow(row);
         if (onCurrentRowChanged) onCurrentRowChanged(current_);
     }
     ::SendMessageW(list_, LVM_ENSUREVISIBLE, row, FALSE);
@@ -169,7 +198,43 @@ std::wstring ItemGrid::rowTip(int row) const {
     return tip;
 }
 
+void ItemGrid::redrawRow(int row) {
+    ::SendMessageW(list_, LVM_REDRAWITEMS, row, row);
+    ::SendMessageW(fixedList_, LVM_REDRAWITEMS, row, row);
+}
+
+void ItemGrid::syncFixedColumns() {
+    SCROLLINFO sideways{};
+    sideways.cbSize = sizeof sideways;
+    sideways.fMask = SIF_POS;
+    const bool scrolled = ::GetScrollInfo(list_, SB_HORZ, &sideways) && sideways.nPos > 0;
+    if (!scrolled) {
+        ::ShowWindow(fixedPane_, SW_HIDE);
+        return;
+    }
+    RECT client{};
+    ::GetClientRect(list_, &client);
+    // The same height as the table's rows area, so both hold the same rows a page; the list
+    // view wider than its pane by its scroll bar.
+    const int paneWidth = kFixedColumns * kNumberColumnWidth;
+    ::SetWindowPos(fixedPane_, HWND_TOP, 0, 0, paneWidth, client.bottom,
+                   SWP_NOACTIVATE | SWP_SHOWWINDOW);
+    ::SetWindowPos(fixedList_, nullptr, 0, 0, paneWidth + ::GetSystemMetrics(SM_CXVSCROLL) + 4,
+                   client.bottom, SWP_NOACTIVATE | SWP_NOZORDER);
+    const auto top = static_cast<int>(::SendMessageW(list_, LVM_GETTOPINDEX, 0, 0));
+    const auto fixedTop = static_cast<int>(::SendMessageW(fixedList_, LVM_GETTOPINDEX, 0, 0));
+    if (top != fixedTop) {
+        RECT row{};
+        row.left = LVIR_BOUNDS;
+        const int height = ::SendMessageW(list_, LVM_GETITEMRECT, top, reinterpret_cast<LPARAM>(&row))
+                               ? row.bottom - row.top
+                               : kRowHeight;
+        ::SendMessageW(fixedList_, LVM_SCROLL, 0, (top - fixedTop) * height);
+    }
+}
+
 void ItemGrid::placeEditor() {
+    syncFixedColumns();
     const int rows = static_cast<int>(table_.rows.size());
     RECT cell{};
     cell.top = kFixedColumns;  // the subitem
@@ -188,8 +253,10 @@ void ItemGrid::placeEditor() {
         if (hadFocus) ::SetFocus(list_);  // keys still reach the table
         return;
     }
-    // Inside the grid lines of the cell.
-    ::SetWindowPos(editor_, HWND_TOP, cell.left + 2, cell.top + 1, cell.right - cell.left - 3,
+    // Inside the grid lines of the cell, and right of the fixed columns while they show.
+    if (::IsWindowVisible(fixedPane_))
+        cell.left = std::max<LONG>(cell.left, kFixedColumns * kNumberColumnWidth - 1);
+    ::SetWindowPos(editor_, fixedPane_, cell.left + 2, cell.top + 1, cell.right - cell.left - 3,
                    cell.bottom - cell.top - 2, SWP_NOACTIVATE | SWP_SHOWWINDOW);
     if (::GetFocus() == list_) ::SetFocus(editor_);
 }
@@ -226,12 +293,12 @@ void ItemGrid::storeEditorText() {
     case EditSession::Stored::Unchanged: break;
     }
     editorText_ = std::move(typed);
-    ::SendMessageW(list_, LVM_REDRAWITEMS, current_, current_);
+    redrawRow(current_);
 }
 
 void ItemGrid::rowsChanged(const std::vector<int>& rows) {
     for (const int row : rows) {
-        ::SendMessageW(list_, LVM_REDRAWITEMS, row, row);
+        redrawRow(row);
         if (row == current_) {
             // The editor shows the stored text, keeping the caret near where it was.
             DWORD start = 0;
@@ -405,6 +472,59 @@ LRESULT CALLBACK ItemGrid::editorProc(HWND window, UINT message, WPARAM wParam, 
     return gridOf(window)->editorMessage(message, wParam, lParam);
 }
 
+LRESULT CALLBACK ItemGrid::fixedPaneProc(HWND window, UINT message, WPARAM wParam,
+                                         LPARAM lParam) {
+    ItemGrid& grid = *gridOf(window);
+    if (message == WM_NOTIFY) {
+        // The fixed list view's cells, colours and hover texts are the table's.
+        auto* header = reinterpret_cast<NMHDR*>(lParam);
+        if (header->hwndFrom == grid.fixedList_) return grid.onNotify(header);
+        return 0;
+    }
+    return ::CallWindowProcW(grid.fixedPaneBase_, window, message, wParam, lParam);
+}
+
+LRESULT CALLBACK ItemGrid::fixedListProc(HWND window, UINT message, WPARAM wParam,
+                                         LPARAM lParam) {
+    return gridOf(window)->fixedListMessage(message, wParam, lParam);
+}
+
+LRESULT ItemGrid::fixedListMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+    case WM_LBUTTONDOWN:
+    case WM_RBUTTONDOWN:
+    case WM_LBUTTONDBLCLK: {
+        // As on the table: the row becomes current and the keys go into its text.
+        LVHITTESTINFO hit{};
+        hit.pt = {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+        ::CallWindowProcW(fixedListBase_, fixedList_, LVM_SUBITEMHITTEST, 0,
+                          reinterpret_cast<LPARAM>(&hit));
+        if (hit.iItem >= 0) goToRow(hit.iItem);
+        ::SetFocus(::IsWindowVisible(editor_) ? editor_ : list_);
+        return 0;
+    }
+    case WM_MOUSEWHEEL:
+    case WM_KEYDOWN:
+        // The table scrolls; the fixed columns follow it.
+        return ::SendMessageW(list_, message, wParam, lParam);
+    case WM_SETFOCUS: ::SetFocus(::IsWindowVisible(editor_) ? editor_ : list_); return 0;
+    case WM_NOTIFY: {
+        // The number columns keep their width here too.
+        const auto* notice = reinterpret_cast<const NMHDR*>(lParam);
+        switch (notice->code) {
+        case HDN_BEGINTRACKW:
+        case HDN_BEGINTRACKA:
+        case HDN_DIVIDERDBLCLICKW:
+        case HDN_DIVIDERDBLCLICKA: return TRUE;
+        default: break;
+        }
+        break;
+    }
+    default: break;
+    }
+    return ::CallWindowProcW(fixedListBase_, fixedList_, message, wParam, lParam);
+}
+
 LRESULT ItemGrid::listMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_COMMAND && reinterpret_cast<HWND>(lParam) == editor_) {
         if (HIWORD(wParam) == EN_CHANGE) storeEditorText();
@@ -444,6 +564,8 @@ LRESULT ItemGrid::listMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_HSCROLL:
     case WM_MOUSEWHEEL:
     case WM_MOUSEHWHEEL:
+    case LVM_SCROLL:
+    case LVM_SETCOLUMNWIDTH:
     case WM_SIZE:
     case WM_KEYDOWN:
         placeEditor();

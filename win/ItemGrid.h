@@ -31,6 +31,10 @@ public:
 
     HWND handle() const { return list_; }
     HWND editor() const { return editor_; }
+    // The number columns kept in place over the table's left edge while its text column is
+    // scrolled sideways: a list view of the four number columns on the same rows, shown only
+    // then.
+    HWND fixedColumns() const { return fixedList_; }
 
     // The table's rows and header changed (a command ran): the view shows them anew, the
     // editor shows the stored text of the current row and stores nothing back.
@@ -62,6 +66,12 @@ public:
 private:
     static LRESULT CALLBACK listProc(HWND, UINT, WPARAM, LPARAM);
     static LRESULT CALLBACK editorProc(HWND, UINT, WPARAM, LPARAM);
+    static LRESULT CALLBACK fixedPaneProc(HWND, UINT, WPARAM, LPARAM);
+    static LRESULT CALLBACK fixedListProc(HWND, UINT, WPARAM, LPARAM);
+    LRESULT fixedListMessage(UINT message, WPARAM wParam, LPARAM lParam);
+    // Shows the number columns in place when the text column is scrolled, on the table's rows.
+    void syncFixedColumns();
+    void redrawRow(int row);
     LRESULT listMessage(UINT message, WPARAM wParam, LPARAM lParam);
     LRESULT editorMessage(UINT message, WPARAM wParam, LPARAM lParam);
 
@@ -91,6 +101,10 @@ private:
     HWND editor_ = nullptr;
     WNDPROC listBase_ = nullptr;
     WNDPROC editorBase_ = nullptr;
+    HWND fixedPane_ = nullptr;  // clips the fixed list view's scroll bar away
+    HWND fixedList_ = nullptr;
+    WNDPROC fixedPaneBase_ = nullptr;
+    WNDPROC fixedListBase_ = nullptr;
     int current_ = 0;
     bool showingText_ = false;      // the editor's text is being set by the program
     std::wstring editorText_;       // what the editor shows, as last stored

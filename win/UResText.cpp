@@ -7,6 +7,7 @@
 #include <stdexcept>
 #include <utility>
 
+#include "CommandProgress.h"
 #include "ContainerSave.h"
 #include "FileVersion.h"
 #include "GoToIndexDialog.h"
@@ -22,6 +23,12 @@ constexpr wchar_t kSheetClassName[] = L"TTabSheet";
 constexpr int kDesignLeft = 190;
 constexpr int kDesignTop = 108;
 constexpr DWORD kFormStyle = WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN;
+
+// The last part of a path, as the progress window names the file.
+std::wstring fileNameOf(const std::wstring& path) {
+    const std::size_t separator = path.find_last_of(L"\\/");
+    return separator == std::wstring::npos ? path : path.substr(separator + 1);
+}
 
 CodePage defaultCodePage() {
     if (auto page = CodePage::byName(CodePage::localeDefaultName())) return *page;
@@ -314,9 +321,9 @@ void TForm1::showLog() {
     ::SetWindowTextW(Memo1, logText(trace_).c_str());
 }
 
-void TForm1::openFile(const std::string& path) {
+void TForm1::openFile(const std::string& path, FileSystem& files) {
     try {
-        openContainer(path, folders_, table_, trace_, SourceStream);
+        openContainer(path, folders_, table_, trace_, SourceStream, files);
     } catch (...) {
         session_.clear();  // the rows were listed anew, as far as the command went
         preview_->containerOpened(ContainerKind::Text, table_, folders_);  // nothing to show
@@ -336,17 +343,17 @@ void TForm1::btnOpenResClick() {
             return;
         }
         {
-            const HCURSOR previous = ::SetCursor(::LoadCursorW(nullptr, IDC_WAIT));
+            CommandProgress progress(form_, systemFileSystem(), CommandProgress::Steps::CreatedFiles,
+                                     L"Opening " + fileNameOf(OD1.FileName()),
+                                     [this] { return table_.rows.size(); });
             try {
-                openFile(toUtf8(OD1.FileName()));
+                openFile(toUtf8(OD1.FileName()), progress.fileSystem());
             } catch (...) {
-                ::SetCursor(previous);
                 // The table may now mix rows of two containers: saving them would write a
                 // corrupt container.
                 ::EnableWindow(btnSaveRes, FALSE);
                 throw;
             }
-            ::SetCursor(previous);
         }
         showNotice(form_, L"Done");
         ::EnableWindow(btnSaveRes, TRUE);
@@ -361,25 +368,19 @@ void TForm1::btnSaveResClick() {
         std::string output;
         std::wstring notes;  // pictures of another size, pictures in empty slots
         {
-            const HCURSOR previous = ::SetCursor(::LoadCursorW(nullptr, IDC_WAIT));
-            try {
-                const SaveOutcome saved =
-                    saveAnyContainer(toUtf8(OD1.FileName()), folders_, table_, SourceStream);
-                output = saved.path;
-                for (const std::string& note : saved.notes) notes += L'\n' + toUtf16(note);
-            } catch (...) {
-                ::SetCursor(previous);
-                throw;
-            }
-            ::SetCursor(previous);
-            // The saved texts are the new originals; the zero bytes just appended are no edits.
-            session_.startAfresh();
-            // The preview goes on with the items as written.
-            if (preview_->offered()) {
-                preview_->containerOpened(ContainerKind::Image, table_, folders_);
-            }
-            SG1->tableChanged();
+            CommandProgress progress(form_, systemFileSystem(), CommandProgress::Steps::Writes,
+                                     L"Saving " + fileNameOf(OD1.FileName()),
+                                     [this] { return table_.rows.size(); });
+            const SaveOutcome saved = saveAnyContainer(toUtf8(OD1.FileName()), folders_, table_,
+                                                       SourceStream, progress.fileSystem());
+            output = saved.path;
+            for (const std::string& note : saved.notes) notes += L'\n' + toUtf16(note);
         }
+        // The saved texts are the new originals; the zero bytes just appended are no edits.
+        session_.startAfresh();
+        // The preview goes on with the items as written.
+        if (preview_->offered()) preview_->containerOpened(ContainerKind::Image, table_, folders_);
+        SG1->tableChanged();
         if (!notes.empty()) notes.insert(notes.begin(), L'\n');
         showNotice(form_, L"Output File Ready: " + toUtf16(output) + notes);
         ::EnableWindow(btnSaveRes, FALSE);

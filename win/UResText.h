@@ -46,7 +46,8 @@ public:
     // The Open command for `path` (UTF-8) as after the dialog confirmed it, without the dialog,
     // the "Done" notice or the error box: throws where the command ends, after the view shows
     // what it left. For the benchmarks, which measure the Open without anyone answering.
-    void openFile(const std::string& path);
+    // `files` is where the command reads and writes (the progress count wraps the system's).
+    void openFile(const std::string& path, FileSystem& files = systemFileSystem());
 
     void btnOpenResClick();
     void btnSaveResClick();

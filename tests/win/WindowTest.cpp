@@ -8,9 +8,11 @@
 
 #include <cwchar>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "CommandProgress.h"
 #include "DialogAnswers.h"
 #include "Fixtures.h"
 #include "ResError.h"
@@ -741,6 +743,168 @@ TEST_F(WindowTest, CtrlGGoesToAnIndex) {
     EXPECT_EQ(form->SG1->currentRow(), 2);
     ASSERT_EQ(answers.seen.size(), 2u);
     EXPECT_EQ(answers.seen[0].title, L"Go to index");
+}
+
+// Watches the progress window of a command on this thread as it shows, and the dialogs that
+// come up while it is there.
+class ProgressWatch {
+public:
+    ProgressWatch() {
+        current_ = this;
+        hook_ = ::SetWindowsHookExW(WH_CALLWNDPROC, &ProgressWatch::hook, nullptr,
+                                    ::GetCurrentThreadId());
+    }
+    ~ProgressWatch() {
+        ::UnhookWindowsHookEx(hook_);
+        current_ = nullptr;
+    }
+    ProgressWatch(const ProgressWatch&) = delete;
+    ProgressWatch& operator=(const ProgressWatch&) = delete;
+
+    int shown = 0;
+    std::wstring title;
+    std::wstring label;
+    bool ownerDisabled = false;
+    bool dialogOverProgress = false;  // a notice or error box came up while it showed
+
+private:
+    static bool isProgress(HWND window) {
+        wchar_t name[64] = {};
+        ::GetClassNameW(window, name, 64);
+        return std::wcscmp(name, win::CommandProgress::kClassName) == 0;
+    }
+    static LRESULT CALLBACK hook(int code, WPARAM wParam, LPARAM lParam) {
+        const auto* call = reinterpret_cast<const CWPSTRUCT*>(lParam);
+        if (code == HC_ACTION && current_) {
+            ProgressWatch& watch = *current_;
+            if (call->message == WM_SHOWWINDOW && call->wParam && isProgress(call->hwnd)) {
+                ++watch.shown;
+                watch.title = textOf(call->hwnd);
+                watch.label = textOf(::FindWindowExW(call->hwnd, nullptr, L"STATIC", nullptr));
+                const HWND owner = ::GetWindow(call->hwnd, GW_OWNER);
+                watch.ownerDisabled = owner && !::IsWindowEnabled(owner);
+            } else if (call->message == WM_INITDIALOG &&
+                       ::FindWindowW(win::CommandProgress::kClassName, nullptr)) {
+                watch.dialogOverProgress = true;
+            }
+        }
+        return ::CallNextHookEx(nullptr, code, wParam, lParam);
+    }
+
+    static inline ProgressWatch* current_ = nullptr;
+    HHOOK hook_ = nullptr;
+};
+
+// An Open or Save of many items that runs past the delay shows a modal progress window that
+// names the command and the file; it is gone before the notice. A few items show none. (The
+// delay is made 0 here: no test waits a second.)
+TEST_F(WindowTest, ALongOpenOrSaveShowsTheProgressWindow) {
+    struct DelayBack {
+        ~DelayBack() { win::CommandProgress::setDelay(win::CommandProgress::kDefaultDelayMs); }
+    } delayBack;
+    win::CommandProgress::setDelay(0);
+
+    {
+        ProgressWatch watch;
+        const auto seen = open(program.put("fewtext.res", textContainer({"a", "b", "c"})));
+        ASSERT_EQ(seen.size(), 2u);
+        expectNotice(seen[1], L"Done");
+        EXPECT_EQ(watch.shown, 0);
+    }
+
+    const std::vector<std::string> texts(win::CommandProgress::kMinimumItems, "t");
+    const std::string many = program.put("manytext.res", textContainer(texts));
+    struct Command {
+        const char* name;
+        std::function<std::vector<DialogAnswers::Seen>()> run;
+        std::wstring label;
+        std::wstring notice;  // how the notice starts
+    };
+    const std::vector<Command> commands = {
+        {"open", [&] { return open(many); }, L"Opening manytext.res", L"Done"},
+        {"save", [&] { return save(); }, L"Saving manytext.res", L"Output File Ready: "},
+    };
+    for (const Command& command : commands) {
+        SCOPED_TRACE(command.name);
+        ProgressWatch watch;
+        const auto seen = command.run();
+        ASSERT_FALSE(seen.empty());
+        EXPECT_EQ(seen.back().text.rfind(command.notice, 0), 0u) << seen.back().text;
+        EXPECT_EQ(watch.shown, 1);
+        EXPECT_EQ(watch.title, kTitle);
+        EXPECT_EQ(watch.label, command.label);
+        EXPECT_TRUE(watch.ownerDisabled);
+        EXPECT_FALSE(watch.dialogOverProgress);
+        EXPECT_EQ(::FindWindowW(win::CommandProgress::kClassName, nullptr), nullptr);
+        EXPECT_TRUE(::IsWindowEnabled(form->handle()));
+    }
+    EXPECT_EQ(rowCount(), static_cast<int>(texts.size()));
+    EXPECT_EQ(readFile(program.exportPath("0999.txt")), std::string("t\0", 2));
+}
+
+// Scrolled sideways, the text column slides under the number columns, which stay in place on
+// the same rows as the table, however it scrolls up or down.
+TEST_F(WindowTest, TheNumberColumnsStayWhileTheTextScrollsSideways) {
+    std::vector<std::string> texts;
+    for (int i = 0; i < 200; ++i) texts.push_back("text " + std::to_string(i));
+    open(program.put("widetext.res", textContainer(texts)));
+    const HWND fixed = form->SG1->fixedColumns();
+    EXPECT_FALSE(::IsWindowVisible(fixed));  // the table shows its own number columns
+
+    // A text column wider than the table, as after dragging its divider.
+    ::SendMessageW(list(), LVM_SETCOLUMNWIDTH, 4, 1200);
+    EXPECT_FALSE(::IsWindowVisible(fixed));
+    ::SendMessageW(list(), LVM_SCROLL, 120, 0);
+    ASSERT_TRUE(::IsWindowVisible(fixed));
+    const RECT pane = placeOf(::GetParent(fixed));
+    EXPECT_EQ(pane.left, 0);
+    EXPECT_EQ(pane.right - pane.left, 4 * 48);
+    wchar_t label[64] = {};
+    LVCOLUMNW spec{};
+    spec.mask = LVCF_TEXT;
+    spec.pszText = label;
+    spec.cchTextMax = 64;
+    ::SendMessageW(fixed, LVM_GETCOLUMNW, 0, reinterpret_cast<LPARAM>(&spec));
+    EXPECT_STREQ(label, L"Index");
+    // The editor starts right of them.
+    EXPECT_GE(placeOf(editor()).left, 4 * 48);
+
+    const auto topOf = [](HWND view) {
+        return static_cast<int>(::SendMessageW(view, LVM_GETTOPINDEX, 0, 0));
+    };
+    struct Move {
+        const char* name;
+        std::function<void()> run;
+    };
+    const Move moves[] = {
+        {"page down", [&] { press(VK_NEXT); }},
+        {"scroll bar", [&] { ::SendMessageW(list(), WM_VSCROLL, SB_PAGEDOWN, 0); }},
+        {"wheel", [&] { ::SendMessageW(list(), WM_MOUSEWHEEL, MAKEWPARAM(0, -WHEEL_DELTA), 0); }},
+        {"last row", [&] { form->SG1->goToRow(199); }},
+        {"scroll bar up", [&] { ::SendMessageW(list(), WM_VSCROLL, SB_LINEUP, 0); }},
+        {"first row", [&] { form->SG1->goToRow(0); }},
+    };
+    for (const Move& move : moves) {
+        SCOPED_TRACE(move.name);
+        const int before = topOf(list());
+        move.run();
+        EXPECT_NE(topOf(list()), before);
+        EXPECT_EQ(topOf(fixed), topOf(list()));
+        EXPECT_TRUE(::IsWindowVisible(fixed));
+    }
+    ::SendMessageW(list(), WM_VSCROLL, SB_PAGEDOWN, 0);
+    // A click on the number columns makes that row current.
+    const int top = topOf(list());
+    RECT row{};
+    row.left = LVIR_BOUNDS;
+    ::SendMessageW(fixed, LVM_GETITEMRECT, top + 2, reinterpret_cast<LPARAM>(&row));
+    ::SendMessageW(fixed, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(10, (row.top + row.bottom) / 2));
+    EXPECT_EQ(form->SG1->currentRow(), top + 2);
+    EXPECT_EQ(textOf(editor()), wide(texts[static_cast<std::size_t>(top + 2)]));
+
+    ::SendMessageW(list(), LVM_SCROLL, -120, 0);  // back to the left edge
+    ::SendMessageW(list(), WM_HSCROLL, SB_LEFT, 0);
+    EXPECT_FALSE(::IsWindowVisible(fixed));
 }
 
 }  // namespace
