@@ -8,7 +8,6 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-#include "ForwardingFileSystem.h"
 #include "Messages.h"
 
 namespace zarn {
@@ -28,65 +27,7 @@ protected:
     void closeEvent(QCloseEvent* event) override { event->ignore(); }
 };
 
-// Counts a step for each file created, or for each piece written to one.
-class CountingOutput : public OutputFile {
-public:
-    CountingOutput(std::unique_ptr<OutputFile> file, CommandProgress& progress)
-        : m_file(std::move(file)), m_progress(progress) {}
-    const std::string& path() const override { return m_file->path(); }
-    void write(const void* data, std::size_t count) override {
-        m_file->write(data, count);
-        m_progress.step();
-    }
-
-private:
-    std::unique_ptr<OutputFile> m_file;
-    CommandProgress& m_progress;
-};
-
-class CountingReplacing : public ReplacingFile {
-public:
-    CountingReplacing(std::unique_ptr<ReplacingFile> file, CommandProgress& progress)
-        : m_file(std::move(file)), m_progress(progress) {}
-    const std::string& path() const override { return m_file->path(); }
-    void write(const void* data, std::size_t count) override {
-        m_file->write(data, count);
-        m_progress.step();
-    }
-    void commit() override { m_file->commit(); }
-
-private:
-    std::unique_ptr<ReplacingFile> m_file;
-    CommandProgress& m_progress;
-};
-
 }  // namespace
-
-class CommandProgress::CountingFileSystem : public ForwardingFileSystem {
-public:
-    CountingFileSystem(FileSystem& files, CommandProgress& progress)
-        : ForwardingFileSystem(files), m_progress(progress) {}
-
-    std::unique_ptr<OutputFile> create(const std::string& path,
-                                       const InputFile* heldSource) override {
-        auto file = inner().create(path, heldSource);
-        if (m_progress.m_steps == Steps::Writes)
-            return std::make_unique<CountingOutput>(std::move(file), m_progress);
-        m_progress.step();
-        return file;
-    }
-    std::unique_ptr<ReplacingFile> createReplacing(const std::string& path,
-                                                   const InputFile* heldSource) override {
-        auto file = inner().createReplacing(path, heldSource);
-        if (m_progress.m_steps == Steps::Writes)
-            return std::make_unique<CountingReplacing>(std::move(file), m_progress);
-        m_progress.step();
-        return file;
-    }
-
-private:
-    CommandProgress& m_progress;
-};
 
 CommandProgress::CommandProgress(QWidget* window, FileSystem& files, Steps steps, QString label,
                                  std::function<qint64()> items)
@@ -94,7 +35,7 @@ CommandProgress::CommandProgress(QWidget* window, FileSystem& files, Steps steps
       m_steps(steps),
       m_label(std::move(label)),
       m_items(std::move(items)),
-      m_counting(std::make_unique<CountingFileSystem>(files, *this)) {
+      m_counting(std::make_unique<StepCountingFileSystem>(files, steps, [this] { step(); })) {
     QApplication::setOverrideCursor(Qt::WaitCursor);
     m_clock.start();
 }

@@ -6,7 +6,7 @@
 #include <functional>
 #include <memory>
 
-#include "FileSystem.h"
+#include "StepCountingFileSystem.h"
 
 class QDialog;
 class QProgressBar;
@@ -23,7 +23,7 @@ namespace zarn {
 // or each piece it writes (a Save's output) is one step.
 class CommandProgress {
 public:
-    enum class Steps { CreatedFiles, Writes };
+    using Steps = StepCountingFileSystem::Steps;
 
     // `items` tells how many items the command works on by now (an Open learns it on the way);
     // with Steps::CreatedFiles the dialog shows how many of them are done, otherwise only that
@@ -46,15 +46,13 @@ public:
     void step();
 
 private:
-    class CountingFileSystem;
-
     void showProgress();
 
     QWidget* m_window;
     Steps m_steps;
     QString m_label;
     std::function<qint64()> m_items;
-    std::unique_ptr<CountingFileSystem> m_counting;
+    std::unique_ptr<StepCountingFileSystem> m_counting;
     QElapsedTimer m_clock;
     qint64 m_done = 0;
     qint64 m_lastShownMs = -1;

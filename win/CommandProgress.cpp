@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <utility>
 
-#include "ForwardingFileSystem.h"
 #include "Messages.h"
 
 namespace zarn::win {
@@ -36,65 +35,7 @@ void registerProgressClass() {
     (void)registered;
 }
 
-// Counts a step for each piece written to a file.
-class CountingOutput : public OutputFile {
-public:
-    CountingOutput(std::unique_ptr<OutputFile> file, CommandProgress& progress)
-        : file_(std::move(file)), progress_(progress) {}
-    const std::string& path() const override { return file_->path(); }
-    void write(const void* data, std::size_t count) override {
-        file_->write(data, count);
-        progress_.step();
-    }
-
-private:
-    std::unique_ptr<OutputFile> file_;
-    CommandProgress& progress_;
-};
-
-class CountingReplacing : public ReplacingFile {
-public:
-    CountingReplacing(std::unique_ptr<ReplacingFile> file, CommandProgress& progress)
-        : file_(std::move(file)), progress_(progress) {}
-    const std::string& path() const override { return file_->path(); }
-    void write(const void* data, std::size_t count) override {
-        file_->write(data, count);
-        progress_.step();
-    }
-    void commit() override { file_->commit(); }
-
-private:
-    std::unique_ptr<ReplacingFile> file_;
-    CommandProgress& progress_;
-};
-
 }  // namespace
-
-class CommandProgress::CountingFileSystem : public ForwardingFileSystem {
-public:
-    CountingFileSystem(FileSystem& files, CommandProgress& progress)
-        : ForwardingFileSystem(files), progress_(progress) {}
-
-    std::unique_ptr<OutputFile> create(const std::string& path,
-                                       const InputFile* heldSource) override {
-        auto file = inner().create(path, heldSource);
-        if (progress_.steps_ == Steps::Writes)
-            return std::make_unique<CountingOutput>(std::move(file), progress_);
-        progress_.step();
-        return file;
-    }
-    std::unique_ptr<ReplacingFile> createReplacing(const std::string& path,
-                                                   const InputFile* heldSource) override {
-        auto file = inner().createReplacing(path, heldSource);
-        if (progress_.steps_ == Steps::Writes)
-            return std::make_unique<CountingReplacing>(std::move(file), progress_);
-        progress_.step();
-        return file;
-    }
-
-private:
-    CommandProgress& progress_;
-};
 
 CommandProgress::CommandProgress(HWND owner, FileSystem& files, Steps steps, std::wstring label,
                                  std::function<std::size_t()> items)
@@ -102,7 +43,7 @@ CommandProgress::CommandProgress(HWND owner, FileSystem& files, Steps steps, std
       steps_(steps),
       label_(std::move(label)),
       items_(std::move(items)),
-      counting_(std::make_unique<CountingFileSystem>(files, *this)),
+      counting_(std::make_unique<StepCountingFileSystem>(files, steps, [this] { step(); })),
       previousCursor_(::SetCursor(::LoadCursorW(nullptr, IDC_WAIT))),
       startedMs_(::GetTickCount64()) {}
 

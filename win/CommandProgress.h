@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "FileSystem.h"
+#include "StepCountingFileSystem.h"
 
 namespace zarn::win {
 
@@ -22,7 +22,7 @@ namespace zarn::win {
 // or each piece it writes (a Save's output) is one step.
 class CommandProgress {
 public:
-    enum class Steps { CreatedFiles, Writes };
+    using Steps = StepCountingFileSystem::Steps;
 
     // The progress window's class; its caption is the application title, like the notices.
     static constexpr wchar_t kClassName[] = L"ZarnCommandProgress";
@@ -46,8 +46,6 @@ public:
     void step();
 
 private:
-    class CountingFileSystem;
-
     void showProgress();
     void pumpMessages();
 
@@ -55,7 +53,7 @@ private:
     Steps steps_;
     std::wstring label_;
     std::function<std::size_t()> items_;
-    std::unique_ptr<CountingFileSystem> counting_;
+    std::unique_ptr<StepCountingFileSystem> counting_;
     HCURSOR previousCursor_;
     std::uint64_t startedMs_;
     std::uint64_t lastShownMs_ = 0;
