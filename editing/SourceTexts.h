@@ -52,8 +52,8 @@ private:
     // By row, as far as the changed rows reach: the listed text of a changed row, a null view
     // for a row that never changed.
     std::vector<std::string_view> m_listed;
-    TextArena m_listedTexts;  // what m_listed views
-    std::vector<bool> m_translatedAsListed;         // by row, as far as a loaded file reached
+    TextArena m_listedTexts;                 // what m_listed views
+    std::vector<bool> m_translatedAsListed;  // by row, as far as a loaded file reached
 };
 
 }  // namespace zarn

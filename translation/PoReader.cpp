@@ -5,8 +5,8 @@
 #include <climits>
 #include <cstdint>
 #include <cstdio>
-#include <memory>
 #include <functional>
+#include <memory>
 #include <utility>
 
 #include "ResError.h"
@@ -125,7 +125,7 @@ struct Token {
 // A string of an entry, its quoted parts joined.
 struct Strings {
     std::string text;
-    long zeroByteLine = 0;  // of the first part that held a zero byte
+    long zeroByteLine = 0;   // of the first part that held a zero byte
     bool unchecked = false;  // a part of it is
 };
 
@@ -217,11 +217,7 @@ class PoParser {
 public:
     PoParser(std::string_view text, const std::string& name, PoFileContent& out,
              const std::function<void(PoEntry&)>* onEntry)
-        : text_(text),
-          name_(name),
-          out_(out),
-          onEntry_(onEntry),
-          firstLines_(text.size() / 128) {
+        : text_(text), name_(name), out_(out), onEntry_(onEntry), firstLines_(text.size() / 128) {
         // Room for the entries of a file like the ones restext writes (about 140 bytes an
         // entry): a million entries are not moved again and again as the list grows, and a file
         // of other entries costs no more than a share of its own size.
@@ -755,9 +751,9 @@ private:
         }
         key_ += entry.id;
         if (const long first = firstLines_.find(key_); first != 0) {
-            out_.errors.push_back(
-                {located(idLine, "duplicate message definition") + " (" +
-                 located(first, "this is the location of the first definition") + ")"});
+            out_.errors.push_back({located(idLine, "duplicate message definition") + " (" +
+                                   located(first, "this is the location of the first definition") +
+                                   ")"});
             return;
         }
         firstLines_.add(keys_.keep(key_), idLine);
