@@ -284,8 +284,11 @@ LRESULT DetailPane::message(UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 LRESULT DetailPane::textMessage(UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == WM_KEYDOWN && (wParam == VK_BACK || wParam == VK_DELETE) &&
-        ::GetKeyState(VK_CONTROL) >= 0) {
+    // Backspace arrives as a character, Delete as a key.
+    const bool backspace = message == WM_CHAR && wParam == L'\b';
+    const bool deleteKey =
+        message == WM_KEYDOWN && wParam == VK_DELETE && ::GetKeyState(VK_CONTROL) >= 0;
+    if (backspace || deleteKey) {
         DWORD start = 0;
         DWORD end = 0;
         ::SendMessageW(text_, EM_GETSEL, reinterpret_cast<WPARAM>(&start),
@@ -293,16 +296,16 @@ LRESULT DetailPane::textMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         const std::wstring text = textOf(text_);
         // The pane's own line break, after a mark at `mark`.
         const auto paneBreakAfter = [&text](std::size_t mark) {
-            return mark + 2 < text.size() + 1 && isLineBreakMark(text[mark]) &&
+            return mark + 3 <= text.size() && isLineBreakMark(text[mark]) &&
                    text.compare(mark + 1, 2, L"\r\n") == 0;
         };
-        if (start == end && wParam == VK_BACK && start >= 3 && paneBreakAfter(start - 3)) {
+        if (start == end && backspace && start >= 3 && paneBreakAfter(start - 3)) {
             // The break goes with its mark.
             ::SendMessageW(text_, EM_SETSEL, start - 3, start);
             ::SendMessageW(text_, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(L""));
             return 0;
         }
-        if (start == end && wParam == VK_DELETE && start >= 1 && paneBreakAfter(start - 1)) {
+        if (start == end && deleteKey && start >= 1 && paneBreakAfter(start - 1)) {
             // Deletes what follows the break.
             ::SendMessageW(text_, EM_SETSEL, start + 2, start + 2);
         }
