@@ -19,7 +19,7 @@ class DetailPane {
 public:
     static constexpr wchar_t kClassName[] = L"TDetailPane";
 
-    // `owner`: the main window, which the pane stays above. `rowsChanged` is called after the
+    // `owner`: the main window, which the pane stays above. `rowChanged` is called after the
     // pane stored a typed text into a row.
     DetailPane(HWND owner, EditSession& session, HFONT font,
                std::function<void(int row)> rowChanged);

@@ -192,8 +192,10 @@ void TForm1::createDeskTools() {
 }
 
 void TForm1::toggleDetailPane() {
+    // Hidden with the focus in it, the pane gives the focus back to the texts.
+    const bool hadFocus = ::IsChild(detail_->handle(), ::GetFocus());
     detail_->setShown(!detail_->shown(), preview_->handle());
-    if (!detail_->shown()) ::SetFocus(SG1->editor());
+    if (hadFocus) ::SetFocus(SG1->editor());
 }
 
 void TForm1::FormDestroy() {

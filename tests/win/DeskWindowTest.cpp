@@ -308,9 +308,13 @@ TEST_F(DeskWindowTest, TheDetailPaneFollowsTheRowAndEditsIt) {
     EXPECT_EQ(textOf(text), L"Q");
     EXPECT_EQ(textOf(pane.placeholderResult()), L"\u26A0 Placeholders: lost %d");
 
-    // F2 in the pane hides it; the design controls never moved.
+    // F2 in the pane hides it and gives the focus back to the texts; the design controls never
+    // moved.
+    ::SetFocus(text);
+    ASSERT_EQ(::GetFocus(), text);
     EXPECT_TRUE(shortcut(VK_F2, text));
     EXPECT_FALSE(pane.shown());
+    EXPECT_EQ(::GetFocus(), editor());
     for (std::size_t i = 0; i < designControls.size(); ++i)
         EXPECT_TRUE(sameRect(windowRect(designControls[i]), before[i])) << i;
 }
