@@ -286,13 +286,18 @@ TEST_F(DeskWindowTest, TheDetailPaneFollowsTheRowAndEditsIt) {
     EXPECT_STREQ(tipText,
                  L"Original: Line one\u21A4\u21B5Line two\nPlaceholders: lost \\r\\n; added \\n");
 
-    ::SendMessageW(text, EM_SETSEL, 7, 7);  // after the pane's break
+    // Delete before the pane's break takes the character after it; Backspace after it takes
+    // the break with its mark.
+    ::SendMessageW(text, EM_SETSEL, 5, 5);
+    ::SendMessageW(text, WM_KEYDOWN, VK_DELETE, 1);
+    EXPECT_EQ(texts()[1], "Eins\nwei");
+    ::SendMessageW(text, EM_SETSEL, 7, 7);
     type(L"\b");
-    EXPECT_EQ(texts()[1], "EinsZwei");
+    EXPECT_EQ(texts()[1], "Einswei");
     // A character the code page cannot hold is refused, as in the cell.
     type(L"\u03A9");
-    EXPECT_EQ(texts()[1], "EinsZwei");
-    EXPECT_EQ(textOf(text), L"EinsZwei");
+    EXPECT_EQ(texts()[1], "Einswei");
+    EXPECT_EQ(textOf(text), L"Einswei");
 
     // The pane's typing is one step of the window's undo.
     undo();
