@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "PaneText.h"
 #include "VisibleText.h"
 #include "Win32Text.h"
 
@@ -45,34 +46,12 @@ std::wstring bytesText(const wchar_t* what, std::size_t count) {
 }  // namespace
 
 std::wstring DetailPane::withBreaks(std::u16string_view shown) {
-    std::wstring out;
-    out.reserve(shown.size() + shown.size() / 8);
-    for (std::size_t i = 0; i < shown.size(); ++i) {
-        out += static_cast<wchar_t>(shown[i]);
-        if (!isLineBreakMark(static_cast<wchar_t>(shown[i]))) continue;
-        const bool crBeforeLf = shown[i] == VisibleText::kCarriageReturnMark &&
-                                i + 1 < shown.size() && shown[i + 1] == VisibleText::kLineFeedMark;
-        if (!crBeforeLf) out += L"\r\n";
-    }
-    return out;
+    const std::u16string pane = PaneText::withBreaks(shown, u"\r\n");
+    return std::wstring(pane.begin(), pane.end());
 }
 
 std::u16string DetailPane::withoutBreaks(std::wstring_view paneText) {
-    std::u16string out;
-    out.reserve(paneText.size());
-    for (std::size_t i = 0; i < paneText.size(); ++i) {
-        const wchar_t c = paneText[i];
-        if (c == L'\r' && i + 1 < paneText.size() && paneText[i + 1] == L'\n') continue;
-        if (c != L'\n') {
-            out += static_cast<char16_t>(c);
-        } else {
-            // The pane's own break follows a mark; any other was typed or pasted.
-            const std::size_t before = i >= 1 && paneText[i - 1] == L'\r' ? i - 1 : i;
-            if (before == 0 || !isLineBreakMark(paneText[before - 1]))
-                out += VisibleText::kLineFeedMark;
-        }
-    }
-    return out;
+    return PaneText::withoutBreaks(std::u16string(paneText.begin(), paneText.end()), u"\r\n");
 }
 
 DetailPane::DetailPane(HWND owner, EditSession& session, HFONT font,
