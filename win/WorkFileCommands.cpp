@@ -3,7 +3,6 @@
 #include <commdlg.h>
 
 #include <cstdlib>
-#include <string_view>
 #include <vector>
 
 #include "Messages.h"
@@ -117,18 +116,10 @@ void WorkFileCommands::loadTranslationFrom(const std::wstring& path) {
         const std::size_t changed = session.loadTranslation(std::move(loaded.texts)).size();
         window_.textsChanged();
         lastFile_ = path;
-        showNotice(window_.owner, L"Translation loaded from " + path + L": " +
-                                      std::to_wstring(changed) + L" of its " +
-                                      std::to_wstring(translated) +
-                                      L" translated entries changed a text");
+        showNotice(window_.owner,
+                   toUtf16(workFileLoadedMessage(toUtf8(path), changed, translated)));
     } catch (const TranslationError& refused) {
-        std::wstring message = toUtf16(refused.what());
-        constexpr std::wstring_view kWritten = L"nothing written";
-        if (message.size() >= kWritten.size() &&
-            message.compare(message.size() - kWritten.size(), kWritten.size(), kWritten) == 0) {
-            message.replace(message.size() - kWritten.size(), kWritten.size(), L"nothing changed");
-        }
-        showError(window_.owner, message);
+        showError(window_.owner, toUtf16(refusedLoadMessage(refused)));
     } catch (...) {
         showCurrentException(window_.owner);
     }
@@ -138,7 +129,7 @@ void WorkFileCommands::writeTranslationTo(const std::wstring& path) {
     try {
         TranslationFormat format{};
         if (!translationFormatOf(toUtf8(path), format) || format == TranslationFormat::Pot) {
-            showError(window_.owner, L"\"" + path + L"\" is neither a .po nor a .csv file");
+            showError(window_.owner, toUtf16(notAWorkFileMessage(toUtf8(path))));
             return;
         }
         const std::wstring container = window_.containerPath ? window_.containerPath() : L"";
@@ -150,7 +141,7 @@ void WorkFileCommands::writeTranslationTo(const std::wstring& path) {
             [&output](std::string_view part) { output->write(part.data(), part.size()); });
         output->commit();
         lastFile_ = path;
-        showNotice(window_.owner, L"Translation written: " + path);
+        showNotice(window_.owner, toUtf16(workFileWrittenMessage(toUtf8(path))));
     } catch (...) {
         showCurrentException(window_.owner);
     }
