@@ -88,7 +88,7 @@ std::wstring WorkFileCommands::askPath(bool forWriting) {
     // The extension of the chosen filter when the name has none.
     dialog.lpstrDefExt = L"po";
     dialog.Flags = OFN_EXPLORER | OFN_HIDEREADONLY | OFN_ENABLESIZING | OFN_NOCHANGEDIR |
-                   (forWriting ? 0 : OFN_FILEMUSTEXIST);
+                   (forWriting ? OFN_OVERWRITEPROMPT : OFN_FILEMUSTEXIST);
     const BOOL confirmed = forWriting ? ::GetSaveFileNameW(&dialog) : ::GetOpenFileNameW(&dialog);
     if (!confirmed || name[0] == L'\0') return {};
     return name.data();
