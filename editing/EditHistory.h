@@ -17,18 +17,20 @@ namespace zarn {
 // row, so that a step over a million rows costs no allocation per row for them.
 class EditHistory {
 public:
+    // A row's text before and after a change; the history keeps copies, so the views need
+    // only last the call.
     struct Change {
         int row = 0;
-        std::string before;
-        std::string after;
+        std::string_view before;
+        std::string_view after;
     };
 
     // Records a change typed into `row`. Changes typed into the same row one after another form
     // one step until closeTyping() is called (the user left the cell) or another step is
     // recorded; typing back to the text the step began with removes the step.
     void recordTyping(int row, const std::string& before, const std::string& after);
-    // Records changes to several rows as one step (a replace all).
-    void recordStep(std::vector<Change> changes);
+    // Records changes to several rows as one step (a replace all, a loaded translation).
+    void recordStep(const std::vector<Change>& changes);
     void closeTyping() { m_typingOpen = false; }
 
     bool canUndo() const { return !m_undo.empty(); }
@@ -50,9 +52,31 @@ public:
     std::size_t editedCount() const { return m_editedCount; }
 
 private:
-    using Step = std::vector<Change>;
+    // The texts of a step lie in one string, each change's before text followed by its after
+    // text: a step over a million rows is one allocation, not two strings a row.
+    class Step {
+    public:
+        void add(int row, std::string_view before, std::string_view after);
+        void reserve(std::size_t changes, std::size_t textBytes);
+        // Of the one change of a typing step.
+        void setOnlyAfter(std::string_view after);
+        std::size_t size() const { return m_changes.size(); }
+        int row(std::size_t change) const { return m_changes[change].row; }
+        std::string_view before(std::size_t change) const;
+        std::string_view after(std::size_t change) const;
 
-    void noteChange(int row, const std::string& before, const std::string& after);
+    private:
+        struct Stored {
+            int row = 0;
+            std::size_t begin = 0;  // of its before text in m_texts; its after text follows
+            std::size_t beforeSize = 0;
+            std::size_t afterSize = 0;
+        };
+        std::vector<Stored> m_changes;
+        std::string m_texts;
+    };
+
+    void noteChange(int row, std::string_view before, std::string_view after);
     // Takes the last step off `from`, puts its texts into the table (its changes made forward
     // or taken back) and keeps it on `to`.
     std::vector<int> replay(ItemTable& table, std::vector<Step>& from, std::vector<Step>& to,

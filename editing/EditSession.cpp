@@ -27,19 +27,23 @@ EditSession::Stored EditSession::storeTyped(int row, std::u16string_view shown,
 }
 
 std::vector<int> EditSession::replaceTexts(std::vector<std::pair<int, std::string>> texts) {
+    // The step copies both texts of every row into one block before the table changes; then
+    // the new texts move into the table.
     std::vector<EditHistory::Change> changes;
     changes.reserve(texts.size());
+    for (const auto& [row, bytes] : texts) {
+        keepSource(row);
+        changes.push_back({row, textOf(row), bytes});
+    }
+    m_edits.recordStep(changes);
+    changes = {};
     std::vector<int> rows;
     rows.reserve(texts.size());
     for (auto& [row, bytes] : texts) {
-        keepSource(row);
-        std::string& text = textOf(row);
-        changes.push_back({row, std::move(text), bytes});
-        text = std::move(bytes);
+        textOf(row) = std::move(bytes);
         recheck(row);
         rows.push_back(row);
     }
-    m_edits.recordStep(std::move(changes));
     return rows;
 }
 

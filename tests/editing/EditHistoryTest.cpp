@@ -121,6 +121,37 @@ TEST(EditHistory, StepOfManyRowsIsUndoneAndRedoneAtOnce) {
     EXPECT_EQ(textsOf(table), (Texts{"RED", "greener", "RED sun", "blue"}));
 }
 
+TEST(EditHistory, StepKeepsItsOwnTextsAfterTheCallersAreGone) {
+    // Texts of every size, an empty one and one larger than a megabyte, handed over as views
+    // of strings that are gone before the step is undone and redone.
+    const Texts before = {"", std::string(std::size_t{3} << 20, 'x'), "short", "same"};
+    const Texts after = {"now set", "", std::string(70000, 'y'), "same"};
+    ItemTable table;
+    table.rows.clear();
+    for (const std::string& text : before) table.rows.push_back(ItemRow{.text = text});
+    EditHistory history;
+    {
+        std::vector<std::string> callerBefore = before;
+        std::vector<std::string> callerAfter = after;
+        std::vector<EditHistory::Change> changes;
+        for (std::size_t row = 0; row < before.size(); ++row) {
+            changes.push_back({static_cast<int>(row), callerBefore[row], callerAfter[row]});
+        }
+        history.recordStep(changes);
+        for (std::size_t row = 0; row < after.size(); ++row) table.rows[row].text = after[row];
+        std::fill(callerBefore.begin(), callerBefore.end(), std::string(80, '#'));
+        std::fill(callerAfter.begin(), callerAfter.end(), std::string(80, '#'));
+    }
+    EXPECT_EQ(history.editedCount(), 3u);
+
+    EXPECT_EQ(history.undo(table), (std::vector<int>{0, 1, 2}));
+    EXPECT_EQ(textsOf(table), before);
+    EXPECT_FALSE(history.isEdited(1));
+    EXPECT_EQ(history.redo(table), (std::vector<int>{0, 1, 2}));
+    EXPECT_EQ(textsOf(table), after);
+    EXPECT_EQ(*history.originalText(1), before[1]);
+}
+
 TEST(EditHistory, OriginalsStayWhateverTheirSizeAndHowOftenARowComesBack) {
     // Rows of every size, an empty one and one larger than the blocks the originals lie in,
     // changed in one step of many rows, then typed back and edited again.
@@ -134,12 +165,16 @@ TEST(EditHistory, OriginalsStayWhateverTheirSizeAndHowOftenARowComesBack) {
     constexpr int kRows = 5000;
     for (int row = 0; row < kRows; ++row) table.rows.push_back(ItemRow{.text = textOf(row)});
     EditHistory history;
+    std::vector<std::string> originals;
     std::vector<EditHistory::Change> changes;
+    for (int row = 0; row < kRows; ++row) originals.push_back(textOf(row));
     for (int row = 0; row < kRows; ++row) {
-        changes.push_back({row, textOf(row), textOf(row) + "!"});
         table.rows[static_cast<std::size_t>(row)].text = textOf(row) + "!";
+        changes.push_back({row, originals[static_cast<std::size_t>(row)],
+                           table.rows[static_cast<std::size_t>(row)].text});
     }
-    history.recordStep(std::move(changes));
+    history.recordStep(changes);
+    originals = {};  // the history keeps its own copies
     EXPECT_EQ(history.editedCount(), std::size_t{kRows});
     for (int row = 0; row < kRows; ++row) {
         ASSERT_NE(history.originalText(row), nullptr) << row;
