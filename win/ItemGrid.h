@@ -6,6 +6,8 @@
 
 #include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "EditSession.h"
 #include "TextFinder.h"
@@ -51,14 +53,12 @@ public:
     void undo();
     void redo();
 
-    // Finds the next (or previous) occurrence from the editor's selection on, wrapping round,
-    // and selects it in its text. False when there is none.
-    bool find(const FindQuery& query, bool forward);
-    // Replaces the occurrence the editor has selected, if it is one, then finds the next.
-    bool replaceSelected(const FindQuery& query, std::u16string_view replacement);
-    // Replaces every occurrence in one undo step; the texts the code page cannot hold it in
-    // keep their wording and are listed in refusedRows.
-    TextFinder::Replacement replaceAll(const FindQuery& query, std::u16string_view replacement);
+    // Stores new texts (row, bytes; rows ascending) as one undo step, a replace, and shows them.
+    void storeTexts(std::vector<std::pair<int, std::string>> texts);
+
+    // Called after the texts changed: typed, replaced, undone or redone, or listed anew.
+    enum class TextsChange { Typed, Replaced, UndoneOrRedone, Listed };
+    std::function<void(TextsChange)> onTextsChanged;
 
     // WM_NOTIFY from the list view or its header, passed on by the window. Returns the result.
     LRESULT onNotify(NMHDR* header);
@@ -94,6 +94,9 @@ private:
     void focusNextControl(bool backwards);
 
     void rowsChanged(const std::vector<int>& rows);
+    void textsChanged(TextsChange change) {
+        if (onTextsChanged) onTextsChanged(change);
+    }
 
     EditSession& session_;
     const ItemTable& table_;
