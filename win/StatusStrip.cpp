@@ -14,6 +14,8 @@ constexpr int kStatusLeft = 328;
 constexpr int kCountRightMargin = 82;
 constexpr int kCountWidth = 130;
 constexpr int kGap = 6;
+// Narrower than this the status would show little more than its ellipsis.
+constexpr int kStatusMinWidth = 80;
 
 HWND label(HWND form, HFONT font, DWORD align) {
     const HWND window = ::CreateWindowExW(
@@ -42,7 +44,7 @@ void StatusStrip::layOut(int width) {
                    flags | (countFits ? SWP_SHOWWINDOW : SWP_HIDEWINDOW));
     const int statusWidth = std::max(0, countLeft - kGap - kStatusLeft);
     ::SetWindowPos(findStatus_, nullptr, kStatusLeft, 2, statusWidth, 25,
-                   flags | (statusWidth > 0 ? SWP_SHOWWINDOW : SWP_HIDEWINDOW));
+                   flags | (statusWidth >= kStatusMinWidth ? SWP_SHOWWINDOW : SWP_HIDEWINDOW));
 }
 
 void StatusStrip::say(const std::string& message) {
