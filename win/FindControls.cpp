@@ -14,6 +14,9 @@ namespace zarn::win {
 namespace {
 
 constexpr wchar_t kControlsProperty[] = L"ZarnFindControls";
+// Posted by the hook after the dialog's own handling of a change in the find field, which
+// offers Replace again.
+constexpr UINT kOfferReplace = WM_APP + 1;
 
 std::u16string characters(const std::wstring& text) { return {text.begin(), text.end()}; }
 
@@ -73,7 +76,13 @@ UINT_PTR CALLBACK FindControls::dialogHook(HWND dialog, UINT message, WPARAM wPa
                 controls->setScope(static_cast<Scope>(chosen));
             return TRUE;
         }
+        if (LOWORD(wParam) == edt1 && HIWORD(wParam) == EN_CHANGE)
+            ::PostMessageW(dialog, kOfferReplace, 0, 0);
         return FALSE;
+    case kOfferReplace:
+        if (auto* controls = static_cast<FindControls*>(::GetPropW(dialog, kControlsProperty)))
+            controls->enableReplace(dialog);
+        return TRUE;
     case WM_NCDESTROY: ::RemovePropW(dialog, kControlsProperty); return FALSE;
     default: return FALSE;
     }
@@ -183,6 +192,17 @@ void FindControls::findAgain(bool forward) {
     } else {
         ::SetFocus(::GetDlgItem(dialog_, edt1));
     }
+}
+
+bool FindControls::isFindAgainKey(const MSG& message) const {
+    if (message.message != WM_KEYDOWN || message.wParam != VK_F3 || ::GetKeyState(VK_CONTROL) < 0 ||
+        ::GetKeyState(VK_MENU) < 0) {
+        return false;
+    }
+    const auto within = [&message](HWND window) {
+        return window && (message.hwnd == window || ::IsChild(window, message.hwnd));
+    };
+    return within(form_) || within(dialog_);
 }
 
 std::pair<DWORD, DWORD> FindControls::editorSelection() const {

@@ -47,6 +47,8 @@ public:
     // F3 (forward) and Shift+F3: the last search again, or with nothing to find the next
     // edited text or text with problems; else the Find dialog comes up.
     void findAgain(bool forward);
+    // F3 or Shift+F3 (without Ctrl or Alt) in the window or in the dialog.
+    bool isFindAgainKey(const MSG& message) const;
 
     Scope scope() const { return scope_; }
     void setScope(Scope scope);

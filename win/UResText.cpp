@@ -375,10 +375,7 @@ void TForm1::btnAboutClick() {
 }
 
 bool TForm1::handleShortcut(const MSG& message) {
-    if (message.message == WM_KEYDOWN && message.wParam == VK_F3 && ::GetKeyState(VK_CONTROL) >= 0 &&
-        ::GetKeyState(VK_MENU) >= 0 &&
-        (message.hwnd == form_ || ::IsChild(form_, message.hwnd) ||
-         (findDialog() && ::IsChild(findDialog(), message.hwnd)))) {
+    if (find_->isFindAgainKey(message)) {
         find_->findAgain(::GetKeyState(VK_SHIFT) >= 0);
         return true;
     }

@@ -882,6 +882,12 @@ TEST_F(WindowTest, FindsWholeWordsAndWhereTheUserLooks) {
     lookIn(1);
     EXPECT_FALSE(::IsWindowEnabled(::GetDlgItem(dialog, psh1)));
     EXPECT_FALSE(::IsWindowEnabled(::GetDlgItem(dialog, psh2)));
+    // Typing what to find does not offer them again.
+    ::SetDlgItemTextW(dialog, edt1, L"lead");
+    for (MSG message{}; ::PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE);)
+        ::DispatchMessageW(&message);
+    EXPECT_TRUE(::IsWindowEnabled(::GetDlgItem(dialog, IDOK)));  // Find Next
+    EXPECT_FALSE(::IsWindowEnabled(::GetDlgItem(dialog, psh1)));
     findRequest(FR_FINDNEXT | FR_DOWN, L"lead");
     EXPECT_EQ(findStatus(), L"No matches");
     form->SG1->goToRow(0);
