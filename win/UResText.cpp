@@ -170,7 +170,11 @@ void TForm1::createControls() {
     find_ = std::make_unique<FindControls>(form_, *SG1, session_, *status_);
     SG1->onTextsChanged = [this](ItemGrid::TextsChange change) {
         status_->showEditedCount(session_.edits().editedCount());
-        if (change == ItemGrid::TextsChange::UndoneOrRedone) find_->forgetFindings();
+        // What the status said of the texts no longer holds.
+        if (change == ItemGrid::TextsChange::UndoneOrRedone ||
+            change == ItemGrid::TextsChange::Listed) {
+            find_->forgetFindings();
+        }
     };
     layOut();
 }

@@ -935,6 +935,9 @@ TEST_F(WindowTest, FindsWholeWordsAndWhereTheUserLooks) {
     EXPECT_EQ(form->SG1->currentRow(), 0);
     EXPECT_EQ(selection(), std::make_pair(DWORD{1}, DWORD{4}));
     EXPECT_EQ(findStatus(), L"Match 1 of 4");
+    // Texts listed anew: what the status said of the others is gone.
+    open(program.put("other text.res", textContainer({"old"})));
+    EXPECT_EQ(findStatus(), L"");
 }
 
 // Watches the progress window of a command on this thread as it shows, and the dialogs that
