@@ -43,6 +43,15 @@ UINT FindControls::requestMessage() {
 
 void FindControls::showDialog(bool replace) {
     if (dialog_) ::DestroyWindow(dialog_);
+    // What is selected in the text cell is the likely next search; a whole text selected is
+    // just the cell just entered.
+    const auto [start, end] = editorSelection();
+    const std::wstring shown = textOf(grid_.editor());
+    if (end > start && end <= shown.size() && end - start < std::size(findText_) &&
+        !(start == 0 && end == shown.size())) {
+        shown.copy(findText_, end - start, start);
+        findText_[end - start] = L'\0';
+    }
     request_ = {};
     request_.lStructSize = sizeof request_;
     request_.hwndOwner = form_;

@@ -754,6 +754,15 @@ TEST_F(WindowTest, FindsAndReplacesThroughTheSystemsFindDialog) {
 
     ::SendMessageW(form->findDialog(), WM_COMMAND, IDCANCEL, 0);
     EXPECT_EQ(form->findDialog(), nullptr);
+
+    // What is selected in the text is offered as what to find; a whole text selected is not.
+    form->SG1->goToRow(0);
+    ::SendMessageW(editor(), EM_SETSEL, 5, 10);
+    form->showFindDialog(false);
+    EXPECT_EQ(textOf(::GetDlgItem(form->findDialog(), edt1)), L"coins");
+    ::SendMessageW(editor(), EM_SETSEL, 0, -1);
+    form->showFindDialog(false);
+    EXPECT_EQ(textOf(::GetDlgItem(form->findDialog(), edt1)), L"coins");
 }
 
 TEST_F(WindowTest, CtrlGGoesToAnIndex) {
