@@ -43,8 +43,8 @@ UINT FindControls::requestMessage() {
 
 void FindControls::showDialog(bool replace) {
     if (dialog_) ::DestroyWindow(dialog_);
-    // What is selected in the text cell is the likely next search; a whole text selected is
-    // just the cell just entered.
+    // What is selected in the text cell is the likely next search; the whole text is selected
+    // whenever a cell is entered, so that is none.
     const auto [start, end] = editorSelection();
     const std::wstring shown = textOf(grid_.editor());
     if (end > start && end <= shown.size() && end - start < std::size(findText_) &&
@@ -109,7 +109,8 @@ void FindControls::addScopeList(HWND dialog) {
     ::GetWindowRect(dialog, &outer);
     const int rowTop = client.bottom;
     ::SetWindowPos(dialog, nullptr, 0, 0, outer.right - outer.left,
-                   outer.bottom - outer.top + units.bottom, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+                   outer.bottom - outer.top + units.bottom,
+                   SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 
     const auto instance = reinterpret_cast<HINSTANCE>(::GetWindowLongPtrW(dialog, GWLP_HINSTANCE));
     const auto font = static_cast<WPARAM>(::SendMessageW(dialog, WM_GETFONT, 0, 0));

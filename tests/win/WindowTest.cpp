@@ -120,7 +120,8 @@ protected:
     }
 
     // What the Find or Replace dialog sends on Find Next, Replace and Replace All.
-    void findRequest(DWORD flags, const std::wstring& needle, const std::wstring& replacement = L"") {
+    void findRequest(DWORD flags, const std::wstring& needle,
+                     const std::wstring& replacement = L"") {
         std::wstring what = needle;
         std::wstring with = replacement;
         FINDREPLACEW find{};
