@@ -2,21 +2,12 @@
 #include <gtest/gtest.h>
 
 #include "FindMessages.h"
+#include "TextTables.h"
 
 namespace zarn {
 namespace {
 
 using Scope = EditSession::SearchScope;
-
-ItemTable tableOf(std::vector<std::string> texts) {
-    ItemTable table;
-    table.rows.clear();
-    int index = 100;
-    for (std::string& text : texts)
-        table.rows.push_back(
-            ItemRow{.index = index++, .filled = ItemRow::IndexCell, .text = std::move(text)});
-    return table;
-}
 
 TEST(FindMessages, FindsAndStepsThroughRows) {
     EXPECT_EQ(findMessages::found(TextMatch{4, 2, 3}, {12, 2}), "Match 3 of 12");
@@ -45,12 +36,15 @@ TEST(FindMessages, FindsAndStepsThroughRows) {
 }
 
 TEST(FindMessages, ReplaceAllNamesTheTextsTheCodePageCannotTakeItIn) {
-    const CodePage western = *CodePage::byName("windows-1252");
-    // 25 texts hold "coin", two of them twice: a Cyrillic replacement fits none.
-    std::vector<std::string> texts(25, "coin");
-    texts[3] = texts[4] = "coin coin";
-    texts.push_back("nothing");
-    ItemTable table = tableOf(texts);
+    const CodePage western = test::page("windows-1252");
+    // Items 100 to 124 hold "coin", two of them twice: a Cyrillic replacement fits none.
+    ItemTable table = test::tableOf({});
+    for (int row = 0; row < 25; ++row) {
+        table.rows.push_back(ItemRow{.index = 100 + row,
+                                     .filled = ItemRow::IndexCell,
+                                     .text = row == 3 || row == 4 ? "coin coin" : "coin"});
+    }
+    table.rows.push_back(ItemRow{.index = 125, .filled = ItemRow::IndexCell, .text = "nothing"});
     const TextFinder finder(table, western);
     const NeedleMatcher coin({u"coin"});
 
