@@ -27,7 +27,6 @@ void EditHistory::recordStep(std::vector<Change> changes) {
     m_typingOpen = false;
     std::erase_if(changes, [](const Change& change) { return change.before == change.after; });
     if (changes.empty()) return;
-    m_originals.reserve(m_originals.size() + changes.size());
     for (const Change& change : changes) noteChange(change.row, change.before, change.after);
     m_redo.clear();
     m_undo.push_back(std::move(changes));
@@ -69,24 +68,33 @@ std::vector<int> EditHistory::rowsOfNextStep(bool undo) const {
 }
 
 void EditHistory::clear() {
-    m_originals.clear();
+    m_originals = {};
+    m_originalTexts.clear();
+    m_editedCount = 0;
     m_undo.clear();
     m_redo.clear();
     m_typingOpen = false;
 }
 
-const std::string* EditHistory::originalText(int row) const {
-    const auto found = m_originals.find(row);
-    return found == m_originals.end() ? nullptr : &found->second;
+const std::string_view* EditHistory::originalText(int row) const {
+    const auto at = static_cast<std::size_t>(row);
+    if (at >= m_originals.size() || m_originals[at].data() == nullptr) return nullptr;
+    return &m_originals[at];
 }
 
 void EditHistory::noteChange(int row, const std::string& before, const std::string& after) {
-    const auto found = m_originals.find(row);
-    if (found == m_originals.end()) {
+    const auto at = static_cast<std::size_t>(row);
+    if (at >= m_originals.size()) m_originals.resize(at + 1);
+    std::string_view& original = m_originals[at];
+    if (original.data() == nullptr) {
         // The first change since the last fresh start: `before` is the original.
-        if (before != after) m_originals.emplace(row, before);
-    } else if (found->second == after) {
-        m_originals.erase(found);  // back to the original: no longer edited
+        if (before != after) {
+            original = m_originalTexts.keep(before);
+            ++m_editedCount;
+        }
+    } else if (original == after) {
+        original = {};  // back to the original: no longer edited
+        --m_editedCount;
     }
 }
 

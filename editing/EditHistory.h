@@ -2,17 +2,19 @@
 
 #include <cstddef>
 #include <string>
-#include <unordered_map>
+#include <string_view>
 #include <vector>
 
 #include "ItemTable.h"
+#include "TextArena.h"
 
 namespace zarn {
 
 // The edits made to the item texts since the last Open or completed Save: which rows differ
 // from the text they had then (and what that text was), and the steps that undo and redo the
-// edits. It keeps nothing for a row that was never edited, so a million open rows cost nothing
-// here until they are edited.
+// edits. It keeps no text for a row that was never edited, so a million open rows cost nothing
+// here until they are edited; the originals lie one after another in large blocks, found by
+// row, so that a step over a million rows costs no allocation per row for them.
 class EditHistory {
 public:
     struct Change {
@@ -41,10 +43,11 @@ public:
     // Forgets every edit: the texts in the table become the originals.
     void clear();
 
-    bool isEdited(int row) const { return m_originals.count(row) != 0; }
+    bool isEdited(int row) const { return originalText(row) != nullptr; }
     // The text an edited row had at the last Open or completed Save; null for an unedited row.
-    const std::string* originalText(int row) const;
-    std::size_t editedCount() const { return m_originals.size(); }
+    // Valid until the history changes.
+    const std::string_view* originalText(int row) const;
+    std::size_t editedCount() const { return m_editedCount; }
 
 private:
     using Step = std::vector<Change>;
@@ -55,7 +58,12 @@ private:
     std::vector<int> replay(ItemTable& table, std::vector<Step>& from, std::vector<Step>& to,
                             bool forward);
 
-    std::unordered_map<int, std::string> m_originals;  // edited rows only
+    // By row, as far as the edited rows reach: the original of an edited row, a null view for
+    // a row that is not edited. A row typed back to its original and edited again keeps its
+    // original anew; the blocks are freed at clear().
+    std::vector<std::string_view> m_originals;
+    TextArena m_originalTexts;  // what m_originals views
+    std::size_t m_editedCount = 0;
     std::vector<Step> m_undo;
     std::vector<Step> m_redo;
     bool m_typingOpen = false;  // the last undo step is still taking the typing of its row

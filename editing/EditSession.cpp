@@ -31,7 +31,6 @@ std::vector<int> EditSession::replaceTexts(std::vector<std::pair<int, std::strin
     changes.reserve(texts.size());
     std::vector<int> rows;
     rows.reserve(texts.size());
-    m_sources.reserve(texts.size());
     for (auto& [row, bytes] : texts) {
         keepSource(row);
         std::string& text = textOf(row);
@@ -45,19 +44,24 @@ std::vector<int> EditSession::replaceTexts(std::vector<std::pair<int, std::strin
 }
 
 std::vector<int> EditSession::loadTranslation(std::vector<std::pair<int, std::string>> texts) {
-    std::vector<std::pair<int, std::string>> changed;
-    changed.reserve(texts.size());
-    for (auto& [row, bytes] : texts) {
+    // The texts that change a row move to the front, in place: a million of them are not
+    // moved into a second list.
+    std::size_t changed = 0;
+    for (auto& text : texts) {
+        auto& [row, bytes] = text;
         m_sources.noteLoaded(row, bytes, listedText(row));
         // After a Save every text ends in its zero byte, a loaded one too.
         if (m_table.textsTerminated) bytes.push_back('\0');
-        if (bytes != textOf(row)) changed.emplace_back(row, std::move(bytes));
+        if (bytes == textOf(row)) continue;
+        if (&texts[changed] != &text) texts[changed] = std::move(text);
+        ++changed;
     }
+    texts.erase(texts.begin() + static_cast<std::ptrdiff_t>(changed), texts.end());
     const auto byRow = [](const auto& a, const auto& b) { return a.first < b.first; };
     // A file written by the window or restext lists the rows in order already.
-    if (!std::is_sorted(changed.begin(), changed.end(), byRow))
-        std::sort(changed.begin(), changed.end(), byRow);
-    return replaceTexts(std::move(changed));
+    if (!std::is_sorted(texts.begin(), texts.end(), byRow))
+        std::sort(texts.begin(), texts.end(), byRow);
+    return replaceTexts(std::move(texts));
 }
 
 std::vector<int> EditSession::undo() {
@@ -75,7 +79,7 @@ std::vector<int> EditSession::redo() {
 }
 
 std::optional<std::u16string> EditSession::shownOriginal(int row) const {
-    const std::string* original = m_edits.originalText(row);
+    const std::string_view* original = m_edits.originalText(row);
     if (!original) return std::nullopt;
     return VisibleText::shownBytes(*original, m_codePage);
 }

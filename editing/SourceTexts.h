@@ -2,14 +2,16 @@
 
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
+
+#include "TextArena.h"
 
 namespace zarn {
 
 // The source of every text: the text as the last Open listed it, which a translation file
 // written from the window names as its entry's msgid. It keeps nothing for a row whose text never
-// changed since the Open, so a million listed rows cost nothing here until they are edited. A Save
+// changed since the Open; the kept texts lie one after another in large blocks, found by row, so
+// that a load that changes a million rows costs no allocation per row. A Save
 // appends a zero byte to every text; it is part of no source and no translation, so every text
 // given here is taken without it when `terminated` says a Save appended it.
 //
@@ -35,21 +37,23 @@ public:
                m_translatedAsListed[static_cast<std::size_t>(row)];
     }
 
-    // Room for `rows` more changed rows, before a step that changes that many.
-    void reserve(std::size_t rows) { m_listed.reserve(m_listed.size() + rows); }
-
-    // The rows changed since the Open, in no order.
+    // The rows changed since the Open, ascending.
     template <typename Visit>
     void forEachChangedRow(Visit visit) const {
-        for (const auto& [row, text] : m_listed) visit(row);
+        for (std::size_t row = 0; row < m_listed.size(); ++row) {
+            if (m_listed[row].data() != nullptr) visit(static_cast<int>(row));
+        }
     }
 
     // `text` less the zero byte that a Save appended.
     static std::string_view withoutTerminator(std::string_view text, bool terminated);
 
 private:
-    std::unordered_map<int, std::string> m_listed;  // rows changed since the Open
-    std::vector<bool> m_translatedAsListed;         // by row, as far as a loaded file reached
+    // By row, as far as the changed rows reach: the listed text of a changed row, a null view
+    // for a row that never changed.
+    std::vector<std::string_view> m_listed;
+    TextArena m_listedTexts;                 // what m_listed views
+    std::vector<bool> m_translatedAsListed;  // by row, as far as a loaded file reached
 };
 
 }  // namespace zarn

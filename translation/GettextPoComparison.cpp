@@ -24,7 +24,10 @@ Problems* currentRead = nullptr;
 std::string located(const char* file, std::size_t line, const char* text) {
     std::string where = file != nullptr ? file : "";
     if (file != nullptr && line != static_cast<std::size_t>(-1)) {
-        where += ":" + std::to_string(line);
+        // Appended in order: a string put in front of another trips a false -Wrestrict of
+        // GCC 12 in a Release build.
+        where += ':';
+        where += std::to_string(line);
     }
     std::string message = text != nullptr ? text : "";
     while (!message.empty() && message.back() == '\n') message.pop_back();

@@ -3,9 +3,10 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <memory>
-#include <unordered_map>
 #include <utility>
 
 #include "ResError.h"
@@ -124,7 +125,7 @@ struct Token {
 // A string of an entry, its quoted parts joined.
 struct Strings {
     std::string text;
-    long zeroByteLine = 0;  // of the first part that held a zero byte
+    long zeroByteLine = 0;   // of the first part that held a zero byte
     bool unchecked = false;  // a part of it is
 };
 
@@ -158,17 +159,70 @@ private:
     std::size_t m_used = 0;      // of it
 };
 
+// The line of each key kept: the keys in order of arrival, found through one flat table of
+// their numbers probed in order. A million entries cost two arrays rather than a million hash
+// nodes.
+class FirstLines {
+public:
+    explicit FirstLines(std::size_t expected) {
+        m_keys.reserve(expected);
+        std::size_t capacity = 64;
+        while (capacity < expected + expected / 2) capacity *= 2;
+        m_slots.assign(capacity, kFree);
+    }
+
+    // The line kept for key, or 0 when it has none yet.
+    long find(std::string_view key) const {
+        for (std::size_t at = slotOf(key);; at = (at + 1) & (m_slots.size() - 1)) {
+            if (m_slots[at] == kFree) return 0;
+            const Kept& kept = m_keys[m_slots[at]];
+            if (kept.key == key) return kept.line;
+        }
+    }
+
+    // Keeps line (from 1) for a key that has none; key must stay where it is.
+    void add(std::string_view key, long line) {
+        if ((m_keys.size() + 1) * 4 > m_slots.size() * 3) grow();
+        m_keys.push_back({key, line});
+        place(m_keys.size() - 1);
+    }
+
+private:
+    struct Kept {
+        std::string_view key;
+        long line = 0;
+    };
+    static constexpr std::size_t kFree = SIZE_MAX;
+
+    std::size_t slotOf(std::string_view key) const {
+        return std::hash<std::string_view>{}(key) & (m_slots.size() - 1);
+    }
+
+    void place(std::size_t number) {
+        std::size_t at = slotOf(m_keys[number].key);
+        while (m_slots[at] != kFree) at = (at + 1) & (m_slots.size() - 1);
+        m_slots[at] = number;
+    }
+
+    void grow() {
+        m_slots.assign(m_slots.size() * 2, kFree);
+        for (std::size_t number = 0; number < m_keys.size(); ++number) place(number);
+    }
+
+    std::vector<Kept> m_keys;
+    std::vector<std::size_t> m_slots;  // numbers into m_keys, or kFree
+};
+
 class PoParser {
 public:
     PoParser(std::string_view text, const std::string& name, PoFileContent& out,
              const std::function<void(PoEntry&)>* onEntry)
-        : text_(text), name_(name), out_(out), onEntry_(onEntry) {
+        : text_(text), name_(name), out_(out), onEntry_(onEntry), firstLines_(text.size() / 128) {
         // Room for the entries of a file like the ones restext writes (about 140 bytes an
         // entry): a million entries are not moved again and again as the list grows, and a file
         // of other entries costs no more than a share of its own size.
         const std::size_t expected = text.size() / 128;
         if (onEntry_ == nullptr) out_.entries.reserve(expected);
-        firstLines_.reserve(expected);
     }
 
     void parseFile() {
@@ -696,13 +750,13 @@ private:
             key_ += '\x04';
         }
         key_ += entry.id;
-        if (const auto first = firstLines_.find(key_); first != firstLines_.end()) {
-            out_.errors.push_back(
-                {located(idLine, "duplicate message definition") + " (" +
-                 located(first->second, "this is the location of the first definition") + ")"});
+        if (const long first = firstLines_.find(key_); first != 0) {
+            out_.errors.push_back({located(idLine, "duplicate message definition") + " (" +
+                                   located(first, "this is the location of the first definition") +
+                                   ")"});
             return;
         }
-        firstLines_.emplace(keys_.keep(key_), idLine);
+        firstLines_.add(keys_.keep(key_), idLine);
         if (!entry.obsolete) {
             if (contextZeroByteLine != 0) {
                 problem(contextZeroByteLine,
@@ -810,7 +864,7 @@ private:
     std::string domain_ = "messages";  // gettext's default domain
     std::string key_;                  // of the entry being added
     KeyStore keys_;
-    std::unordered_map<std::string_view, long> firstLines_;  // of each entry's msgid, by key
+    FirstLines firstLines_;  // of each entry's msgid, by key
 };
 
 }  // namespace

@@ -121,5 +121,42 @@ TEST(EditHistory, StepOfManyRowsIsUndoneAndRedoneAtOnce) {
     EXPECT_EQ(textsOf(table), (Texts{"RED", "greener", "RED sun", "blue"}));
 }
 
+TEST(EditHistory, OriginalsStayWhateverTheirSizeAndHowOftenARowComesBack) {
+    // Rows of every size, an empty one and one larger than the blocks the originals lie in,
+    // changed in one step of many rows, then typed back and edited again.
+    ItemTable table;
+    table.rows.clear();
+    const auto textOf = [](int row) {
+        if (row == 0) return std::string();
+        if (row == 1) return std::string(std::size_t{3} << 20, 'x');
+        return std::string(static_cast<std::size_t>(row % 700), static_cast<char>('a' + row % 26));
+    };
+    constexpr int kRows = 5000;
+    for (int row = 0; row < kRows; ++row) table.rows.push_back(ItemRow{.text = textOf(row)});
+    EditHistory history;
+    std::vector<EditHistory::Change> changes;
+    for (int row = 0; row < kRows; ++row) {
+        changes.push_back({row, textOf(row), textOf(row) + "!"});
+        table.rows[static_cast<std::size_t>(row)].text = textOf(row) + "!";
+    }
+    history.recordStep(std::move(changes));
+    EXPECT_EQ(history.editedCount(), std::size_t{kRows});
+    for (int row = 0; row < kRows; ++row) {
+        ASSERT_NE(history.originalText(row), nullptr) << row;
+        EXPECT_EQ(*history.originalText(row), textOf(row)) << row;
+    }
+    EXPECT_EQ(history.originalText(kRows), nullptr);  // beyond every edited row
+
+    type(table, history, 0, "");  // back to its empty original
+    EXPECT_FALSE(history.isEdited(0));
+    EXPECT_EQ(history.editedCount(), std::size_t{kRows - 1});
+    history.closeTyping();
+    type(table, history, 0, "?");
+    ASSERT_NE(history.originalText(0), nullptr);
+    EXPECT_EQ(*history.originalText(0), "");
+    EXPECT_EQ(*history.originalText(1), textOf(1));
+    EXPECT_EQ(history.editedCount(), std::size_t{kRows});
+}
+
 }  // namespace
 }  // namespace zarn

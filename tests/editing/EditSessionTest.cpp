@@ -135,5 +135,20 @@ TEST(SourceTexts, KeepsTheListingAndWhatALoadedFileTranslatedAsItStands) {
     EXPECT_FALSE(sources.translatedAsListed(2));
 }
 
+TEST(SourceTexts, KeepsEveryListingWhateverItsSizeAndVisitsTheChangedRowsInOrder) {
+    SourceTexts sources;
+    const std::string large(std::size_t{3} << 20, 'L');  // larger than a block of kept texts
+    sources.keep(7, "", false);                          // an empty listing is one too
+    sources.keep(2, large, false);
+    sources.keep(5, "Helm", false);
+    EXPECT_EQ(sources.listed(7, "Neu", false), "");
+    EXPECT_EQ(sources.listed(2, "Groß", false), large);
+    EXPECT_EQ(sources.listed(5, "Helm", false), "Helm");
+    EXPECT_EQ(sources.listed(9, "Rest", false), "Rest");  // beyond every changed row
+    std::vector<int> visited;
+    sources.forEachChangedRow([&](int row) { visited.push_back(row); });
+    EXPECT_EQ(visited, (Rows{2, 5, 7}));
+}
+
 }  // namespace
 }  // namespace zarn

@@ -299,6 +299,34 @@ TEST(PoReader, ReadsAsGettextDoesWhatItsToolsWrite) {
     }
 }
 
+TEST(PoReader, FindsEveryDuplicateAmongManyEntries) {
+    // Thousands of short entries (far more than the reader expects of a text this size), the
+    // same msgid under other contexts, and duplicates early, late and of the header.
+    std::string text = kHead;
+    long line = 4;
+    std::string expected;
+    const auto add = [&](const std::string& context, const std::string& id, long firstLine) {
+        if (firstLine != 0) {
+            expected += "t.po:" + std::to_string(line + (context.empty() ? 0 : 1)) +
+                        ": duplicate message definition (t.po:" + std::to_string(firstLine) +
+                        ": this is the location of the first definition)\n";
+        }
+        if (!context.empty()) text += "msgctxt \"" + context + "\"\n";
+        text += "msgid \"" + id + "\"\nmsgstr \"\"\n\n";
+        line += context.empty() ? 3 : 4;
+    };
+    for (int entry = 0; entry < 5000; ++entry) add(std::to_string(entry), "same", 0);
+    add("0", "same", 5);  // the first entry's msgid, under its context
+    add("4999", "same", 4 + 4 * 4999 + 1);
+    add("", "", 1);        // the header again
+    add("0", "other", 0);  // another msgid under a context taken: no duplicate
+    add("", "same", 0);    // the msgid without a context: no duplicate
+    expected.pop_back();
+    const PoFileContent read = parsePo(text, "t.po");
+    EXPECT_EQ(joined(read.errors), expected);
+    EXPECT_EQ(read.entries.size(), 5003u);
+}
+
 TEST(PoReader, MissingFileIsAnOpenFailure) {
     TempDir dir;
     try {
