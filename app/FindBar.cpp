@@ -15,6 +15,7 @@
 #include <QToolButton>
 #include <limits>
 
+#include "FindMessages.h"
 #include "ItemGrid.h"
 #include "ItemTableModel.h"
 #include "Messages.h"
@@ -24,9 +25,6 @@ namespace zarn {
 
 namespace {
 
-// At most this many indexes are named when a replace all leaves texts as they were.
-constexpr int kListedIndexes = 20;
-
 QLineEdit* makeField(const char* name, const char* placeholder, QWidget* parent) {
     auto* field = new QLineEdit(parent);
     field->setObjectName(QString::fromLatin1(name));
@@ -34,6 +32,9 @@ QLineEdit* makeField(const char* name, const char* placeholder, QWidget* parent)
     field->setClearButtonEnabled(true);
     return field;
 }
+
+// The messages are worded in editing/ for both windows, in UTF-8.
+QString said(const std::string& message) { return QString::fromStdString(message); }
 
 }  // namespace
 
@@ -114,8 +115,7 @@ FindBar::FindBar(QWidget* window, ItemGrid* grid, ItemTableModel* model)
     for (QCheckBox* option : {m_matchCase, m_wholeWords, m_regularExpression})
         connect(option, &QCheckBox::toggled, this, &FindBar::forgetFindings);
     connect(m_scope, &QComboBox::currentIndexChanged, this, [this] {
-        // The originals are found, never replaced.
-        const bool replaceable = currentScope() != OriginalTexts;
+        const bool replaceable = findMessages::replaceable(sessionScope());
         m_replace->setEnabled(replaceable);
         m_replaceAll->setEnabled(replaceable);
         forgetFindings();
@@ -220,24 +220,22 @@ SearchQuery FindBar::query() const {
             m_wholeWords->isChecked(), m_regularExpression->isChecked()};
 }
 
-TextSearch FindBar::search() const {
+EditSession::SearchScope FindBar::sessionScope() const {
     using SearchScope = EditSession::SearchScope;
-    SearchScope scope = SearchScope::AllTexts;
     switch (currentScope()) {
         case AllTexts:
             break;
         case OriginalTexts:
-            scope = SearchScope::ListedTexts;
-            break;
+            return SearchScope::ListedTexts;
         case EditedTexts:
-            scope = SearchScope::EditedTexts;
-            break;
+            return SearchScope::EditedTexts;
         case ProblemTexts:
-            scope = SearchScope::ProblemTexts;
-            break;
+            return SearchScope::ProblemTexts;
     }
-    return TextSearch(m_model->session().finder(scope));
+    return SearchScope::AllTexts;
 }
+
+TextSearch FindBar::search() const { return TextSearch(m_model->session().finder(sessionScope())); }
 
 std::optional<TextMatch> FindBar::selectedMatch() const {
     const QLineEdit* edit = m_grid->editor();
@@ -254,7 +252,7 @@ std::optional<TextMatch> FindBar::selectedMatch() const {
 
 void FindBar::find(bool forward) {
     const SearchQuery wanted = query();
-    if (wanted.needle.isEmpty() && (currentScope() == EditedTexts || currentScope() == ProblemTexts)) {
+    if (wanted.needle.isEmpty() && findMessages::stepsRows(sessionScope())) {
         stepRows(forward);
         return;
     }
@@ -288,12 +286,12 @@ void FindBar::find(bool forward) {
         forward ? texts.next(wanted, row, from) : texts.previous(wanted, row, before);
     if (!match) {
         m_lastMatch.reset();
-        m_status->setText(QStringLiteral("No matches"));
+        m_status->setText(said(findMessages::found(match, {})));
         return;
     }
     showMatch(*match);
     const TextSearch::Tally tally = texts.tally(wanted, match->row, match->start);
-    m_status->setText(QStringLiteral("Match %1 of %2").arg(tally.before + 1).arg(tally.total));
+    m_status->setText(said(findMessages::found(match, tally)));
 }
 
 void FindBar::stepRows(bool forward) {
@@ -305,18 +303,12 @@ void FindBar::stepRows(bool forward) {
     const TextSearch rows = search();
     const QModelIndex current = m_grid->currentIndex();
     const int row = rows.nextRow(current.isValid() ? current.row() : -1, forward);
-    const bool edited = currentScope() == EditedTexts;
     if (row < 0) {
-        m_status->setText(edited ? QStringLiteral("No edited texts")
-                                 : QStringLiteral("No texts with problems"));
+        m_status->setText(said(findMessages::stepped(sessionScope(), row, {})));
         return;
     }
     showRow(row);
-    const TextSearch::Tally tally = rows.tallyRows(row);
-    m_status->setText((edited ? QStringLiteral("Edited text %1 of %2")
-                              : QStringLiteral("Problem %1 of %2"))
-                          .arg(tally.before + 1)
-                          .arg(tally.total));
+    m_status->setText(said(findMessages::stepped(sessionScope(), row, rows.tallyRows(row))));
 }
 
 void FindBar::showMatch(const TextMatch& match) {
@@ -334,13 +326,8 @@ void FindBar::showRow(int row) {
     static_cast<QAbstractItemView*>(m_grid)->scrollTo(text, QAbstractItemView::PositionAtCenter);
 }
 
-QString FindBar::indexOf(int row) const {
-    const ItemRow& item = m_model->table().rows[static_cast<std::size_t>(row)];
-    return item.has(ItemRow::IndexCell) ? QString::number(item.index) : QString::number(row);
-}
-
 void FindBar::replaceOne() {
-    if (currentScope() == OriginalTexts) return;
+    if (!findMessages::replaceable(sessionScope())) return;
     const std::optional<TextMatch> selected = selectedMatch();
     if (!selected) {
         find(true);  // first show what would be replaced
@@ -352,10 +339,8 @@ void FindBar::replaceOne() {
             .size();
     const std::optional<std::string> bytes = search().replaceOne(query(), *selected, replacement);
     if (!bytes) {
-        showNotice(
-            QStringLiteral("Not replaced: the code page %1 cannot hold the replacement "
-                           "in the text of index %2.")
-                .arg(QString::fromLatin1(qt::name(m_model->codePage())), indexOf(selected->row)));
+        showNotice(said(
+            findMessages::notReplacedIn(selected->row, m_model->table(), m_model->codePage())));
         return;
     }
     // After the replacement, whose length a regular expression's groups may change.
@@ -369,7 +354,7 @@ void FindBar::replaceOne() {
 }
 
 void FindBar::replaceAll() {
-    if (currentScope() == OriginalTexts) return;
+    if (!findMessages::replaceable(sessionScope())) return;
     const SearchQuery wanted = query();
     if (wanted.needle.isEmpty()) {
         showFind();
@@ -380,27 +365,14 @@ void FindBar::replaceAll() {
         return;
     }
     TextSearch::Replacement result = search().replaceAll(wanted, m_replaceField->text());
-    const auto changedTexts = static_cast<qsizetype>(result.texts.size());
+    const std::string status = findMessages::replaced(result);
+    const std::string refused =
+        findMessages::notReplaced(result, m_model->table(), m_model->codePage());
     m_model->replaceTexts(std::move(result.texts));  // one undo step
     m_lastMatch.reset();
-    m_status->setText(
-        QStringLiteral("Replaced %1 in %2 texts").arg(result.occurrences).arg(changedTexts));
-    if (result.refusedRows.empty()) return;
-
-    // Never skipped silently: name the texts that keep their old wording.
-    QStringList indexes;
-    for (const int row : result.refusedRows) {
-        if (indexes.size() == kListedIndexes) break;
-        indexes << indexOf(row);
-    }
-    const auto refused = static_cast<qsizetype>(result.refusedRows.size());
-    QString list = indexes.join(QStringLiteral(", "));
-    if (refused > kListedIndexes)
-        list += QStringLiteral(" and %1 more").arg(refused - kListedIndexes);
-    showNotice(QStringLiteral("Not replaced in %1 texts: the code page %2 cannot hold the "
-                              "replacement there. Indexes: %3.")
-                   .arg(refused)
-                   .arg(QString::fromLatin1(qt::name(m_model->codePage())), list));
+    m_status->setText(said(status));
+    // Never skipped silently: the texts that keep their old wording are named.
+    if (!refused.empty()) showNotice(said(refused));
 }
 
 void FindBar::goToIndex() {
@@ -409,7 +381,7 @@ void FindBar::goToIndex() {
     if (!valid) return;
     const int found = m_model->session().rowOfIndex(wanted);
     if (found < 0) {
-        m_status->setText(QStringLiteral("No item with index %1").arg(wanted));
+        m_status->setText(said(findMessages::noItemWithIndex(wanted)));
         return;
     }
     m_status->clear();

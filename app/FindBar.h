@@ -3,6 +3,7 @@
 #include <QFrame>
 #include <optional>
 
+#include "EditSession.h"
 #include "TextSearch.h"
 
 class QCheckBox;
@@ -61,10 +62,10 @@ private:
     void find(bool forward);
     void stepRows(bool forward);
     Scope currentScope() const;
+    EditSession::SearchScope sessionScope() const;
     void showMatch(const TextMatch& match);
     void showRow(int row);
     void placeOverGrid();
-    QString indexOf(int row) const;
     // The occurrence selected in the text cell's editor, if the last find selected it.
     std::optional<TextMatch> selectedMatch() const;
 

@@ -121,6 +121,7 @@ void ItemGrid::tableChanged() {
     showCurrentText();
     placeEditor();
     if (onCurrentRowChanged) onCurrentRowChanged(current_);
+    textsChanged(TextsChange::Listed);
 }
 
 void ItemGrid::goToRow(int row) {
@@ -294,10 +295,10 @@ void ItemGrid::storeEditorText() {
     }
     editorText_ = std::move(typed);
     redrawRow(current_);
-    if (onTextsChanged) onTextsChanged();
+    textsChanged(TextsChange::Typed);
 }
 
-void ItemGrid::rowsChanged(const std::vector<int>& rows) {
+void ItemGrid::showRows(const std::vector<int>& rows) {
     for (const int row : rows) {
         redrawRow(row);
         if (row == current_) {
@@ -308,67 +309,29 @@ void ItemGrid::rowsChanged(const std::vector<int>& rows) {
             ::SendMessageW(editor_, EM_SETSEL, start, static_cast<LPARAM>(start));
         }
     }
-    if (onTextsChanged) onTextsChanged();
+}
+
+void ItemGrid::rowsChanged(const std::vector<int>& rows) {
+    showRows(rows);
+    textsChanged(TextsChange::Typed);
 }
 
 void ItemGrid::undo() {
     session_.closeTyping();
-    rowsChanged(session_.undo());
+    showRows(session_.undo());
+    textsChanged(TextsChange::UndoneOrRedone);
 }
 
 void ItemGrid::redo() {
     session_.closeTyping();
-    rowsChanged(session_.redo());
+    showRows(session_.redo());
+    textsChanged(TextsChange::UndoneOrRedone);
 }
 
-bool ItemGrid::find(const FindQuery& query, bool forward) {
-    const NeedleMatcher matcher(query);
-    if (!matcher.searchable() || table_.rows.empty()) return false;
-    DWORD start = 0;
-    DWORD end = 0;
-    ::SendMessageW(editor_, EM_GETSEL, reinterpret_cast<WPARAM>(&start),
-                   reinterpret_cast<LPARAM>(&end));
-    const TextFinder finder = session_.finder(EditSession::SearchScope::AllTexts);
-    const std::optional<TextMatch> hit =
-        forward ? finder.next(matcher, current_, end) : finder.previous(matcher, current_, start);
-    if (!hit) return false;
-    goToRow(hit->row);
-    // The shown text has one character for each decoded one: the places are the same.
-    ::SendMessageW(editor_, EM_SETSEL, static_cast<WPARAM>(hit->start),
-                   static_cast<LPARAM>(hit->start + hit->length));
-    return true;
-}
-
-bool ItemGrid::replaceSelected(const FindQuery& query, std::u16string_view replacement) {
-    const NeedleMatcher matcher(query);
-    DWORD start = 0;
-    DWORD end = 0;
-    ::SendMessageW(editor_, EM_GETSEL, reinterpret_cast<WPARAM>(&start),
-                   reinterpret_cast<LPARAM>(&end));
-    const TextMatch selected{current_, start, static_cast<TextIndex>(end) - start};
-    const TextFinder finder = session_.finder(EditSession::SearchScope::AllTexts);
-    if (matcher.searchable() && end > start && finder.stillMatches(matcher, selected)) {
-        if (auto text = finder.replaceOne(matcher, selected, replacement)) {
-            session_.closeTyping();
-            rowsChanged(session_.replaceTexts({{current_, std::move(*text)}}));
-            const auto caret = static_cast<WPARAM>(start + replacement.size());
-            ::SendMessageW(editor_, EM_SETSEL, caret, static_cast<LPARAM>(caret));
-        } else {
-            ::MessageBeep(MB_OK);  // the code page cannot hold the replacement here
-        }
-    }
-    return find(query, true);
-}
-
-TextFinder::Replacement ItemGrid::replaceAll(const FindQuery& query,
-                                             std::u16string_view replacement) {
-    const NeedleMatcher matcher(query);
-    if (!matcher.searchable()) return {};
-    TextFinder::Replacement result =
-        session_.finder(EditSession::SearchScope::AllTexts).replaceAll(matcher, replacement);
+void ItemGrid::storeTexts(std::vector<std::pair<int, std::string>> texts) {
     session_.closeTyping();
-    rowsChanged(session_.replaceTexts(result.texts));
-    return result;
+    showRows(session_.replaceTexts(std::move(texts)));
+    textsChanged(TextsChange::Replaced);
 }
 
 void ItemGrid::toggleWholeSelection() {

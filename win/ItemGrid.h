@@ -6,6 +6,8 @@
 
 #include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "EditSession.h"
 #include "TextFinder.h"
@@ -45,11 +47,8 @@ public:
     int currentRow() const { return current_; }
     // Called with the new current row whenever it moves or the rows are listed anew.
     std::function<void(int)> onCurrentRowChanged;
-    // Called after texts changed through the grid (typing, undo, redo, replace) or were shown
-    // anew by rowsChanged().
-    std::function<void()> onTextsChanged;
-    // Texts of these rows changed elsewhere (the detail pane): the rows and the editor show
-    // them anew.
+    // Texts of these rows were typed elsewhere (the detail pane): the rows and the editor show
+    // them anew, and onTextsChanged hears of it as typing.
     void rowsChanged(const std::vector<int>& rows);
 
     // Undoes or redoes one step of the edit session, wherever the focus is, and shows the rows
@@ -57,14 +56,12 @@ public:
     void undo();
     void redo();
 
-    // Finds the next (or previous) occurrence from the editor's selection on, wrapping round,
-    // and selects it in its text. False when there is none.
-    bool find(const FindQuery& query, bool forward);
-    // Replaces the occurrence the editor has selected, if it is one, then finds the next.
-    bool replaceSelected(const FindQuery& query, std::u16string_view replacement);
-    // Replaces every occurrence in one undo step; the texts the code page cannot hold it in
-    // keep their wording and are listed in refusedRows.
-    TextFinder::Replacement replaceAll(const FindQuery& query, std::u16string_view replacement);
+    // Stores new texts (row, bytes; rows ascending) as one undo step, a replace, and shows them.
+    void storeTexts(std::vector<std::pair<int, std::string>> texts);
+
+    // Called after the texts changed: typed, replaced, undone or redone, or listed anew.
+    enum class TextsChange { Typed, Replaced, UndoneOrRedone, Listed };
+    std::function<void(TextsChange)> onTextsChanged;
 
     // WM_NOTIFY from the list view or its header, passed on by the window. Returns the result.
     LRESULT onNotify(NMHDR* header);
@@ -98,6 +95,12 @@ private:
     void storeEditorText();
     void toggleWholeSelection();
     void focusNextControl(bool backwards);
+
+    // Shows these rows anew without telling onTextsChanged.
+    void showRows(const std::vector<int>& rows);
+    void textsChanged(TextsChange change) {
+        if (onTextsChanged) onTextsChanged(change);
+    }
 
     EditSession& session_;
     const ItemTable& table_;

@@ -9,6 +9,7 @@
 
 #include "CommandProgress.h"
 #include "ContainerSave.h"
+#include "FindMessages.h"
 #include "FileVersion.h"
 #include "GoToIndexDialog.h"
 #include "Messages.h"
@@ -141,6 +142,7 @@ void TForm1::createControls() {
     for (HWND button : {btnOpenRes, PageControl1, btnSaveRes, btnAbout, btnCodePage}) {
         setFont(button);
     }
+    status_ = std::make_unique<StatusStrip>(form_, font_);
 
     // One tab: the log's page has none, so the user never reaches it.
     TCITEMW tab{};
@@ -167,6 +169,16 @@ void TForm1::createControls() {
         if (preview_) preview_->currentRowChanged(row);
         if (detail_) detail_->currentRowChanged(row);
     };
+    find_ = std::make_unique<FindControls>(form_, *SG1, session_, *status_);
+    SG1->onTextsChanged = [this](ItemGrid::TextsChange change) {
+        status_->showEditedCount(session_.edits().editedCount());
+        if (detail_) detail_->refresh();
+        // What the status said of the texts no longer holds.
+        if (change == ItemGrid::TextsChange::UndoneOrRedone ||
+            change == ItemGrid::TextsChange::Listed) {
+            find_->forgetFindings();
+        }
+    };
     layOut();
 }
 
@@ -186,9 +198,6 @@ void TForm1::createDeskTools() {
     workFile_ = std::make_unique<WorkFileCommands>(std::move(window));
     detail_ = std::make_unique<DetailPane>(form_, session_, font_,
                                            [this](int row) { SG1->rowsChanged({row}); });
-    SG1->onTextsChanged = [this] {
-        if (detail_) detail_->refresh();
-    };
 }
 
 void TForm1::toggleDetailPane() {
@@ -218,6 +227,7 @@ void TForm1::layOut() {
     // The About button keeps 3 pixels to the right edge, the page control 1 to the right and
     // bottom edges.
     ::SetWindowPos(btnAbout, nullptr, width - 3 - 75, 2, 75, 25, flags);
+    status_->layOut(width);
     ::SetWindowPos(PageControl1, nullptr, 0, 30, width - 1, height - 31, flags);
 
     RECT page{0, 0, width - 1, height - 31};
@@ -302,53 +312,16 @@ void TForm1::showTableMenu(POINT screen) {
     }
 }
 
-namespace {
-const UINT kFindMessage = ::RegisterWindowMessageW(FINDMSGSTRINGW);
-}  // namespace
-
-void TForm1::showFindDialog(bool replace) {
-    if (findDialog_) ::DestroyWindow(findDialog_);
-    findRequest_ = {};
-    findRequest_.lStructSize = sizeof findRequest_;
-    findRequest_.hwndOwner = form_;
-    findRequest_.Flags = FR_DOWN;
-    findRequest_.lpstrFindWhat = findText_;
-    findRequest_.wFindWhatLen = static_cast<WORD>(std::size(findText_));
-    findRequest_.lpstrReplaceWith = replaceText_;
-    findRequest_.wReplaceWithLen = static_cast<WORD>(std::size(replaceText_));
-    findDialog_ = replace ? ::ReplaceTextW(&findRequest_) : ::FindTextW(&findRequest_);
-}
-
-void TForm1::replaceAll(const FindQuery& query, const std::u16string& replacement) {
-    const TextFinder::Replacement result = SG1->replaceAll(query, replacement);
-    std::wstring text = L"Replaced " + std::to_wstring(result.occurrences) + L" in " +
-                        std::to_wstring(result.texts.size()) + L" texts";
-    if (!result.refusedRows.empty()) {
-        // Never skipped silently: the texts that keep their old wording are named.
-        constexpr std::size_t kListedIndexes = 20;
-        std::wstring list;
-        for (std::size_t i = 0; i < result.refusedRows.size() && i < kListedIndexes; ++i) {
-            if (i > 0) list += L", ";
-            list += std::to_wstring(table_.rows[static_cast<std::size_t>(result.refusedRows[i])].index);
-        }
-        if (result.refusedRows.size() > kListedIndexes) {
-            list += L" and " + std::to_wstring(result.refusedRows.size() - kListedIndexes) + L" more";
-        }
-        text += L"\nNot replaced in " + std::to_wstring(result.refusedRows.size()) +
-                L" texts: the code page " + toUtf16(codePage_.name()) +
-                L" cannot hold the replacement there. Indexes: " + list + L".";
-    }
-    showNotice(findDialog_ ? findDialog_ : form_, text);
-}
-
 void TForm1::goToIndex() {
     const std::optional<int> index = askIndex(form_);
     if (!index) return;
     const int row = session_.rowOfIndex(*index);
     if (row < 0) {
-        ::MessageBeep(MB_OK);  // no item has that index
+        status_->say(findMessages::noItemWithIndex(*index));
+        ::MessageBeep(MB_OK);
         return;
     }
+    status_->say({});
     SG1->goToRow(row);
     ::SetFocus(SG1->editor());  // the item's text, ready to edit
 }
@@ -442,6 +415,10 @@ void TForm1::btnAboutClick() {
 }
 
 bool TForm1::handleShortcut(const MSG& message) {
+    if (find_->isFindAgainKey(message)) {
+        find_->findAgain(::GetKeyState(VK_SHIFT) >= 0);
+        return true;
+    }
     if (message.message != WM_KEYDOWN || ::GetKeyState(VK_MENU) < 0) return false;
     const bool inPreview = preview_ && message.hwnd == preview_->handle();
     const bool inDetail = detail_ && (message.hwnd == detail_->handle() ||
@@ -521,27 +498,8 @@ LRESULT CALLBACK TForm1::sheetProc(HWND window, UINT message, WPARAM wParam, LPA
 }
 
 LRESULT TForm1::formMessage(UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == kFindMessage && kFindMessage != 0) {
-        const auto* request = reinterpret_cast<const FINDREPLACEW*>(lParam);
-        if (request->Flags & FR_DIALOGTERM) {
-            findDialog_ = nullptr;
-            return 0;
-        }
-        const std::wstring what = request->lpstrFindWhat;
-        const FindQuery query{std::u16string(what.begin(), what.end()),
-                              (request->Flags & FR_MATCHCASE) != 0,
-                              (request->Flags & FR_WHOLEWORD) != 0};
-        const std::wstring with = request->lpstrReplaceWith ? request->lpstrReplaceWith : L"";
-        const std::u16string replacement(with.begin(), with.end());
-        bool found = true;
-        if (request->Flags & FR_REPLACEALL) {
-            replaceAll(query, replacement);
-        } else if (request->Flags & FR_REPLACE) {
-            found = SG1->replaceSelected(query, replacement);
-        } else if (request->Flags & FR_FINDNEXT) {
-            found = SG1->find(query, (request->Flags & FR_DOWN) != 0);
-        }
-        if (!found) ::MessageBeep(MB_OK);
+    if (message == FindControls::requestMessage() && find_) {
+        find_->onRequest(*reinterpret_cast<const FINDREPLACEW*>(lParam));
         return 0;
     }
     switch (message) {

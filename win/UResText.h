@@ -11,11 +11,13 @@
 #include "Commands.h"
 #include "DetailPane.h"
 #include "EditSession.h"
+#include "FindControls.h"
 #include "ImagePreview.h"
 #include "ItemGrid.h"
 #include "ItemTable.h"
 #include "OpenDialog.h"
 #include "WorkFileCommands.h"
+#include "StatusStrip.h"
 
 namespace zarn::win {
 
@@ -55,19 +57,21 @@ public:
     void btnSaveResClick();
     void btnAboutClick();
 
-    // Ctrl+O, Ctrl+S, and Ctrl+Z (undo), Ctrl+Y and Ctrl+Shift+Z (redo), wherever the focus is:
-    // true when `message` was one and has run.
+    // Ctrl+O, Ctrl+S, and Ctrl+Z (undo), Ctrl+Y and Ctrl+Shift+Z (redo), wherever the focus is,
+    // and F3 and Shift+F3 (find again) there and in the Find dialog: true when `message` was one
+    // and has run.
     bool handleShortcut(const MSG& message);
 
     std::wstring GetVersionText() const;
 
     // Ctrl+F and Ctrl+H: the system's Find and Replace dialogs (modeless), over the texts as
-    // the table shows them. The message loop passes the dialog's keys to findDialog().
-    void showFindDialog(bool replace);
-    HWND findDialog() const { return findDialog_; }
-    // Replace All: replaces every occurrence in one undo step and says how many; the texts the
-    // code page cannot hold the replacement in are named.
-    void replaceAll(const FindQuery& query, const std::u16string& replacement);
+    // the table shows them; F3 and Shift+F3 find again. The message loop passes the dialog's
+    // keys to findDialog().
+    void showFindDialog(bool replace) { find_->showDialog(replace); }
+    HWND findDialog() const { return find_ ? find_->dialog() : nullptr; }
+    FindControls& findControls() { return *find_; }
+    // The find status and "Edited texts: N" in the top row.
+    const StatusStrip& statusStrip() const { return *status_; }
 
     // Ctrl+G: asks for an index ("Go to index") and shows that item's text, ready to edit.
     void goToIndex();
@@ -139,11 +143,8 @@ private:
     HFONT font_ = nullptr;
     bool quitWhenClosed_ = false;
     bool logStale_ = false;  // Memo1 does not yet show trace_
-    // The Find or Replace dialog while it is open, and the texts it works with.
-    HWND findDialog_ = nullptr;
-    FINDREPLACEW findRequest_{};
-    wchar_t findText_[256] = {};
-    wchar_t replaceText_[256] = {};
+    std::unique_ptr<StatusStrip> status_;
+    std::unique_ptr<FindControls> find_;
 };
 
 // Registers the window classes of TForm1 and loads the common controls; call once before the

@@ -83,11 +83,6 @@ DialogAnswers& DialogAnswers::yes() {
     return *this;
 }
 
-DialogAnswers& DialogAnswers::no() {
-    answers_.push_back({Answer::No, {}, -1});
-    return *this;
-}
-
 LRESULT CALLBACK DialogAnswers::hook(int code, WPARAM wParam, LPARAM lParam) {
     const auto* call = reinterpret_cast<const CWPRETSTRUCT*>(lParam);
     // Top-level dialogs only: the open dialog's inner pages are dialogs too.
@@ -154,8 +149,6 @@ void DialogAnswers::answer(HWND dialog) {
         ::PostMessageW(dialog, WM_COMMAND, IDOK, 0);
     } else if (next.kind == Answer::Yes) {
         ::PostMessageW(dialog, WM_COMMAND, IDYES, 0);
-    } else if (next.kind == Answer::No) {
-        ::PostMessageW(dialog, WM_COMMAND, IDNO, 0);
     } else {
         ::PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
     }

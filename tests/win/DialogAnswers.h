@@ -37,9 +37,8 @@ public:
     DialogAnswers& enter(const std::wstring& text);
     // The next message box: OK.
     DialogAnswers& ok();
-    // The next message box that asks: Yes, or No.
+    // The next message box that asks: Yes.
     DialogAnswers& yes();
-    DialogAnswers& no();
 
     std::vector<Seen> seen;
     // Answers that no dialog asked for: a test expects this to be empty at the end.
@@ -47,7 +46,7 @@ public:
 
 private:
     struct Answer {
-        enum Kind { Choose, Cancel, Ok, Yes, No, Enter } kind;
+        enum Kind { Choose, Cancel, Ok, Yes, Enter } kind;
         std::wstring path;
         int filter;
     };

@@ -4,6 +4,7 @@
 #include <windows.h>
 // (the common controls need windows.h first)
 #include <commctrl.h>
+#include <dlgs.h>
 #include <gtest/gtest.h>
 
 #include <cwchar>
@@ -132,6 +133,37 @@ protected:
                        reinterpret_cast<LPARAM>(&end));
         return {start, end};
     }
+
+    // What the Find or Replace dialog sends on Find Next, Replace and Replace All.
+    void findRequest(DWORD flags, const std::wstring& needle,
+                     const std::wstring& replacement = L"") {
+        std::wstring what = needle;
+        std::wstring with = replacement;
+        FINDREPLACEW find{};
+        find.lStructSize = sizeof find;
+        find.Flags = flags;
+        find.lpstrFindWhat = what.data();
+        find.lpstrReplaceWith = with.data();
+        ::SendMessageW(form->handle(), win::FindControls::requestMessage(), 0,
+                       reinterpret_cast<LPARAM>(&find));
+    }
+    // F3, or Shift+F3, pressed in `where`.
+    bool pressF3(HWND where, bool shift = false) {
+        BYTE keys[256] = {};
+        ::GetKeyboardState(keys);
+        keys[VK_SHIFT] = shift ? 0x80 : 0;
+        ::SetKeyboardState(keys);
+        MSG message{};
+        message.hwnd = where;
+        message.message = WM_KEYDOWN;
+        message.wParam = VK_F3;
+        const bool handled = form->handleShortcut(message);
+        keys[VK_SHIFT] = 0;
+        ::SetKeyboardState(keys);
+        return handled;
+    }
+    std::wstring findStatus() const { return textOf(form->statusStrip().findStatus()); }
+    std::wstring editCount() const { return textOf(form->statusStrip().editCount()); }
 
     ProgramFolder program;
     std::unique_ptr<TForm1> form;
@@ -665,24 +697,14 @@ TEST_F(WindowTest, FindsAndReplacesThroughTheSystemsFindDialog) {
     ASSERT_NE(form->findDialog(), nullptr);
     EXPECT_TRUE(::IsWindowVisible(form->findDialog()));
 
-    // What the dialog sends on Find Next, Replace and Replace All.
-    static const UINT findMessage = ::RegisterWindowMessageW(FINDMSGSTRINGW);
-    wchar_t what[64] = {};
-    wchar_t with[64] = {};
-    const auto request = [&](DWORD flags, const wchar_t* needle, const wchar_t* replacement) {
-        wcscpy(what, needle);
-        wcscpy(with, replacement);
-        FINDREPLACEW find{};
-        find.lStructSize = sizeof find;
-        find.Flags = flags;
-        find.lpstrFindWhat = what;
-        find.lpstrReplaceWith = with;
-        ::SendMessageW(form->handle(), findMessage, 0, reinterpret_cast<LPARAM>(&find));
+    const auto request = [this](DWORD flags, const wchar_t* needle, const wchar_t* replacement) {
+        findRequest(flags, needle, replacement);
     };
     ::SendMessageW(editor(), EM_SETSEL, 0, 0);  // the search goes on from the caret
     request(FR_FINDNEXT | FR_DOWN, L"gold", L"");
     EXPECT_EQ(form->SG1->currentRow(), 0);
     EXPECT_EQ(selection(), std::make_pair(DWORD{0}, DWORD{4}));
+    EXPECT_EQ(findStatus(), L"Match 1 of 2");
     request(FR_FINDNEXT | FR_DOWN, L"gold", L"");
     EXPECT_EQ(form->SG1->currentRow(), 1);
     request(FR_FINDNEXT | FR_DOWN, L"gold", L"");  // round to the first again
@@ -696,28 +718,41 @@ TEST_F(WindowTest, FindsAndReplacesThroughTheSystemsFindDialog) {
     EXPECT_EQ(form->SG1->currentRow(), 0);
 
     {
+        // The texts the code page cannot hold the replacement in are named in a notice.
         DialogAnswers answers;
         answers.ok();
         request(FR_REPLACEALL | FR_DOWN, L"coins", L"\u0416");
         ASSERT_EQ(answers.seen.size(), 1u);
-        expectNotice(answers.seen[0],
-                     L"Replaced 0 in 0 texts\nNot replaced in 1 texts: the code page "
-                     L"windows-1252 cannot hold the replacement there. Indexes: 0.");
+        expectNotice(answers.seen[0], L"Not replaced in 1 texts: the code page windows-1252 "
+                                      L"cannot hold the replacement there. Indexes: 0.");
+        EXPECT_EQ(findStatus(), L"Replaced 0 in 0 texts");
     }
     {
+        // The code page holds it everywhere: the status says so, no box comes up.
         DialogAnswers answers;
-        answers.ok();
         request(FR_REPLACEALL | FR_DOWN, L"e", L"E");
-        ASSERT_EQ(answers.seen.size(), 1u);
-        expectNotice(answers.seen[0], L"Replaced 2 in 2 texts");
+        EXPECT_TRUE(answers.seen.empty());
+        EXPECT_EQ(findStatus(), L"Replaced 2 in 2 texts");
     }
+    request(FR_FINDNEXT | FR_DOWN, L"copper", L"");
+    EXPECT_EQ(findStatus(), L"No matches");
     EXPECT_EQ(textsOf(form->table()), (std::vector<std::string>{"Gold coins", "lEad", "SilvEr"}));
-    // Replace All is one undo step.
+    // Replace All is one undo step; an undo clears what the status said of the texts.
     form->SG1->undo();
     EXPECT_EQ(textsOf(form->table()), (std::vector<std::string>{"Gold coins", "lead", "Silver"}));
+    EXPECT_EQ(findStatus(), L"");
 
     ::SendMessageW(form->findDialog(), WM_COMMAND, IDCANCEL, 0);
     EXPECT_EQ(form->findDialog(), nullptr);
+
+    // What is selected in the text is offered as what to find; a whole text selected is not.
+    form->SG1->goToRow(0);
+    ::SendMessageW(editor(), EM_SETSEL, 5, 10);
+    form->showFindDialog(false);
+    EXPECT_EQ(textOf(::GetDlgItem(form->findDialog(), edt1)), L"coins");
+    ::SendMessageW(editor(), EM_SETSEL, 0, -1);
+    form->showFindDialog(false);
+    EXPECT_EQ(textOf(::GetDlgItem(form->findDialog(), edt1)), L"coins");
 }
 
 TEST_F(WindowTest, CtrlGGoesToAnIndex) {
@@ -730,8 +765,178 @@ TEST_F(WindowTest, CtrlGGoesToAnIndex) {
     EXPECT_EQ(::GetFocus(), editor());
     form->goToIndex();  // no such index: the row stays
     EXPECT_EQ(form->SG1->currentRow(), 2);
+    EXPECT_EQ(findStatus(), L"No item with index 99");
     ASSERT_EQ(answers.seen.size(), 2u);
     EXPECT_EQ(answers.seen[0].title, L"Go to index");
+}
+
+// "Edited texts: N" in the free room of the top row, between the code page button and About,
+// counting on typing, undo and redo, replace, Open and Save.
+TEST_F(WindowTest, CountsTheEditedTextsBesideTheDesignControls) {
+    EXPECT_EQ(editCount(), L"Edited texts: 0");
+    const auto checkPlace = [this](int width) {
+        SCOPED_TRACE(width);
+        const RECT count = placeOf(form->statusStrip().editCount());
+        const RECT status = placeOf(form->statusStrip().findStatus());
+        EXPECT_EQ(count.right, width - 82);  // as in the Qt window: 580 to 710 at the design size
+        EXPECT_GE(status.left, placeOf(form->btnCodePage).right);
+        EXPECT_LE(status.right, count.left);
+        EXPECT_LE(count.right, placeOf(form->btnAbout).left);
+        EXPECT_EQ(count.top, 2);
+    };
+    checkPlace(792);
+    RECT window{};
+    ::GetWindowRect(form->handle(), &window);
+    ::SetWindowPos(form->handle(), nullptr, 0, 0, window.right - window.left + 200,
+                   window.bottom - window.top, SWP_NOMOVE | SWP_NOZORDER);
+    checkPlace(992);
+    // Narrower than the code page button and the count need: the count gives way.
+    ::SetWindowPos(form->handle(), nullptr, 0, 0, window.right - window.left - 300,
+                   window.bottom - window.top, SWP_NOMOVE | SWP_NOZORDER);
+    EXPECT_FALSE(::IsWindowVisible(form->statusStrip().editCount()));
+    EXPECT_FALSE(::IsWindowVisible(form->statusStrip().findStatus()));
+    ::SetWindowPos(form->handle(), nullptr, 0, 0, window.right - window.left,
+                   window.bottom - window.top, SWP_NOMOVE | SWP_NOZORDER);
+    EXPECT_TRUE(::IsWindowVisible(form->statusStrip().editCount()));
+
+    const std::string path = program.put("count text.res", textContainer({"a", "b", "c"}));
+    open(path);
+    type(L"x");  // the whole text is selected: typing replaces it
+    EXPECT_EQ(editCount(), L"Edited texts: 1");
+    press(VK_DOWN);
+    type(L"y");
+    EXPECT_EQ(editCount(), L"Edited texts: 2");
+    // Typed back to its original, a text is no longer edited.
+    press(VK_RETURN);
+    type(L"b");
+    EXPECT_EQ(editCount(), L"Edited texts: 1");
+    form->SG1->undo();
+    EXPECT_EQ(editCount(), L"Edited texts: 0");
+    form->SG1->redo();
+    EXPECT_EQ(editCount(), L"Edited texts: 1");
+    findRequest(FR_REPLACEALL | FR_DOWN, L"c", L"z");
+    EXPECT_EQ(editCount(), L"Edited texts: 2");
+    save();
+    EXPECT_EQ(editCount(), L"Edited texts: 0");
+    type(L"q");
+    EXPECT_EQ(editCount(), L"Edited texts: 1");
+    open(path);
+    EXPECT_EQ(editCount(), L"Edited texts: 0");
+}
+
+// The Find and Replace dialogs offer "Match whole word only" and "Look in:": all texts, the
+// original texts (found, never replaced), the edited texts, the texts with problems.
+TEST_F(WindowTest, FindsWholeWordsAndWhereTheUserLooks) {
+    open(program.put("scope text.res",
+                     textContainer({"gold", "golden gate", "Gold, silver", "old", "%d coins"})));
+    ASSERT_TRUE(form->chooseCodePage("windows-1252"));
+    form->showFindDialog(true);
+    const HWND dialog = form->findDialog();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_TRUE(::IsWindowVisible(::GetDlgItem(dialog, chx1)));  // whole words
+    const HWND scopes = ::GetDlgItem(dialog, win::FindControls::kScopeList);
+    ASSERT_NE(scopes, nullptr);
+    EXPECT_EQ(::SendMessageW(scopes, CB_GETCOUNT, 0, 0), 4);
+    EXPECT_EQ(::SendMessageW(scopes, CB_GETCURSEL, 0, 0), 0);
+    // The added row lies inside the dialog, below its own controls.
+    EXPECT_LE(placeOf(scopes).bottom, clientOf(dialog).bottom);
+    EXPECT_GE(placeOf(scopes).top, placeOf(::GetDlgItem(dialog, chx1)).bottom);
+    const auto lookIn = [&](int scope) {
+        ::SendMessageW(scopes, CB_SETCURSEL, scope, 0);
+        ::SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(win::FindControls::kScopeList, CBN_SELCHANGE),
+                       reinterpret_cast<LPARAM>(scopes));
+    };
+
+    // Whole words: "golden" is no occurrence of "gold".
+    ::SendMessageW(editor(), EM_SETSEL, 0, 0);
+    findRequest(FR_FINDNEXT | FR_DOWN | FR_WHOLEWORD, L"gold");
+    EXPECT_EQ(form->SG1->currentRow(), 0);
+    findRequest(FR_FINDNEXT | FR_DOWN | FR_WHOLEWORD, L"gold");
+    EXPECT_EQ(form->SG1->currentRow(), 2);
+    EXPECT_EQ(selection(), std::make_pair(DWORD{0}, DWORD{4}));
+    EXPECT_EQ(findStatus(), L"Match 2 of 2");
+    // Whole words at the edge: "old" inside "gold" and "golden" is not one; the text "old" is.
+    findRequest(FR_FINDNEXT | FR_DOWN | FR_WHOLEWORD, L"old");
+    EXPECT_EQ(form->SG1->currentRow(), 3);
+    EXPECT_EQ(findStatus(), L"Match 1 of 1");
+
+    // Edited texts only: the text of row 3 becomes "old gold".
+    press(VK_RETURN);
+    type(L" gold");
+    lookIn(2);
+    EXPECT_EQ(form->findControls().scope(), EditSession::SearchScope::EditedTexts);
+    EXPECT_EQ(findStatus(), L"");
+    ::SendMessageW(editor(), EM_SETSEL, 0, 0);
+    findRequest(FR_FINDNEXT | FR_DOWN, L"gold");
+    EXPECT_EQ(form->SG1->currentRow(), 3);
+    EXPECT_EQ(selection(), std::make_pair(DWORD{4}, DWORD{8}));
+    EXPECT_EQ(findStatus(), L"Match 1 of 1");
+    findRequest(FR_REPLACEALL | FR_DOWN, L"gold", L"lead");
+    EXPECT_EQ(findStatus(), L"Replaced 1 in 1 texts");
+    EXPECT_EQ(textsOf(form->table()), (std::vector<std::string>{"gold", "golden gate",
+                                                                "Gold, silver", "old lead",
+                                                                "%d coins"}));
+
+    // The original texts: found in what the Open listed, the cell left as it is, never replaced.
+    lookIn(1);
+    EXPECT_FALSE(::IsWindowEnabled(::GetDlgItem(dialog, psh1)));
+    EXPECT_FALSE(::IsWindowEnabled(::GetDlgItem(dialog, psh2)));
+    // Typing what to find does not offer them again.
+    ::SetDlgItemTextW(dialog, edt1, L"lead");
+    for (MSG message{}; ::PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE);)
+        ::DispatchMessageW(&message);
+    EXPECT_TRUE(::IsWindowEnabled(::GetDlgItem(dialog, IDOK)));  // Find Next
+    EXPECT_FALSE(::IsWindowEnabled(::GetDlgItem(dialog, psh1)));
+    findRequest(FR_FINDNEXT | FR_DOWN, L"lead");
+    EXPECT_EQ(findStatus(), L"No matches");
+    form->SG1->goToRow(0);
+    findRequest(FR_FINDNEXT | FR_DOWN | FR_WHOLEWORD, L"old");
+    EXPECT_EQ(form->SG1->currentRow(), 3);
+    EXPECT_EQ(textOf(editor()), L"old lead");
+    EXPECT_EQ(findStatus(), L"Match 1 of 1");
+    findRequest(FR_REPLACEALL | FR_DOWN, L"old", L"new");
+    EXPECT_EQ(form->table().rows[3].text, "old lead");
+
+    // With nothing to find, F3 steps through the edited texts, or the texts with problems.
+    ::SetDlgItemTextW(dialog, edt1, L"");
+    lookIn(3);
+    EXPECT_TRUE(pressF3(editor()));
+    EXPECT_EQ(findStatus(), L"No texts with problems");
+    form->SG1->goToRow(4);
+    press(VK_RETURN);
+    type(L" left");  // "%d coins left": still its %d
+    ::SendMessageW(editor(), EM_SETSEL, 0, 2);
+    type(L"x");  // "x coins left" lost its %d
+    form->SG1->goToRow(0);
+    EXPECT_TRUE(pressF3(::GetDlgItem(dialog, edt1)));
+    EXPECT_EQ(form->SG1->currentRow(), 4);
+    EXPECT_EQ(findStatus(), L"Problem 1 of 1");
+    lookIn(2);
+    EXPECT_TRUE(pressF3(editor()));
+    EXPECT_EQ(form->SG1->currentRow(), 3);
+    EXPECT_EQ(findStatus(), L"Edited text 1 of 2");
+    EXPECT_TRUE(pressF3(editor(), /*shift*/ true));
+    EXPECT_EQ(form->SG1->currentRow(), 4);
+    EXPECT_EQ(findStatus(), L"Edited text 2 of 2");
+
+    // The scope outlives the dialog; F3 then finds what it last looked for.
+    ::SendMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
+    ASSERT_EQ(form->findDialog(), nullptr);
+    form->showFindDialog(false);
+    EXPECT_EQ(::SendDlgItemMessageW(form->findDialog(), win::FindControls::kScopeList,
+                                    CB_GETCURSEL, 0, 0),
+              2);
+    ::SendMessageW(form->findDialog(), WM_COMMAND, IDCANCEL, 0);
+    form->findControls().setScope(EditSession::SearchScope::AllTexts);
+    form->SG1->goToRow(0);
+    ::SendMessageW(editor(), EM_SETSEL, 0, 0);
+    EXPECT_TRUE(pressF3(editor()));  // "old", anywhere: the last Replace All's
+    EXPECT_EQ(form->SG1->currentRow(), 0);
+    EXPECT_EQ(selection(), std::make_pair(DWORD{1}, DWORD{4}));
+    EXPECT_EQ(findStatus(), L"Match 1 of 4");
+    // Texts listed anew: what the status said of the others is gone.
+    open(program.put("other text.res", textContainer({"old"})));
+    EXPECT_EQ(findStatus(), L"");
 }
 
 // Watches the progress window of a command on this thread as it shows, and the dialogs that
