@@ -425,7 +425,7 @@ void TForm1::writeTranslationClick() {
             // Written beside and moved over the old one: a failed write keeps the last work file.
             auto output = m_fileSystem.createReplacing(localPath(path), SourceStream.get());
             zarn::writeWorkFile(
-                *m_model, format, QFileInfo(m_lastFileName).fileName().toStdString(),
+                m_model->session(), format, QFileInfo(m_lastFileName).fileName().toStdString(),
                 date.toStdString(),
                 [&output](std::string_view part) { output->write(part.data(), part.size()); });
             output->commit();

@@ -95,10 +95,10 @@ int main(int argc, char** argv) {
         for (int r = 0; r < static_cast<int>(table.rows.size()); ++r)
             translated.emplace_back(r, table.rows[std::size_t(r)].text + " [de]");
         model.replaceTexts(std::move(translated));
-        bench::writeWholeFile(poPath, workFileText(model, TranslationFormat::Po, "bench.res",
-                                                   "2026-01-01 00:00+0000"));
-        bench::writeWholeFile(csvPath, workFileText(model, TranslationFormat::Csv, "bench.res",
-                                                    "2026-01-01 00:00+0000"));
+        bench::writeWholeFile(poPath, workFileText(model.session(), TranslationFormat::Po,
+                                                   "bench.res", "2026-01-01 00:00+0000"));
+        bench::writeWholeFile(csvPath, workFileText(model.session(), TranslationFormat::Csv,
+                                                    "bench.res", "2026-01-01 00:00+0000"));
         model.undoEdit();
         model.startAfresh();
     }
@@ -127,7 +127,7 @@ int main(int argc, char** argv) {
     const auto writeTranslation = [&](const std::string& path, TranslationFormat format) {
         std::FILE* file = std::fopen(path.c_str(), "wb");
         if (file == nullptr) std::abort();
-        writeWorkFile(model, format, "bench.res", "2026-01-01 00:00+0000",
+        writeWorkFile(model.session(), format, "bench.res", "2026-01-01 00:00+0000",
                       [file](std::string_view part) {
                           if (std::fwrite(part.data(), 1, part.size(), file) != part.size())
                               std::abort();

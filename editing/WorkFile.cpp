@@ -1,7 +1,7 @@
 #include "WorkFile.h"
 
 #include "CsvFile.h"
-#include "ItemTableModel.h"
+#include "EditSession.h"
 #include "PoFile.h"
 #include "TranslatedTexts.h"
 
@@ -18,20 +18,20 @@ LoadedWorkFile readWorkFile(const std::string& path, std::size_t rowCount,
     return loaded;
 }
 
-std::string workFileText(const ItemTableModel& model, TranslationFormat format,
+std::string workFileText(const EditSession& session, TranslationFormat format,
                          const std::string& containerName, const std::string& creationDate) {
     std::string text;
-    writeWorkFile(model, format, containerName, creationDate,
+    writeWorkFile(session, format, containerName, creationDate,
                   [&text](std::string_view part) { text += part; });
     return text;
 }
 
-void writeWorkFile(const ItemTableModel& model, TranslationFormat format,
+void writeWorkFile(const EditSession& session, TranslationFormat format,
                    const std::string& containerName, const std::string& creationDate,
                    const std::function<void(std::string_view)>& write) {
     // Handed on in parts of about this size: few calls, little memory.
     constexpr std::size_t kPartSize = std::size_t{1} << 20;
-    const CodePage& page = model.codePage();
+    const CodePage& page = session.codePage();
     std::string out;
     out.reserve(kPartSize + kPartSize / 4);
     if (format == TranslationFormat::Csv) {
@@ -44,12 +44,12 @@ void writeWorkFile(const ItemTableModel& model, TranslationFormat format,
         header.templateFile = format == TranslationFormat::Pot;
         out += poHeaderText(header);
     }
-    const auto& rows = model.table().rows;
+    const auto& rows = session.table().rows;
     SourceEntry entry;
     for (int r = 0; r < static_cast<int>(rows.size()); ++r) {
         const ItemRow& row = rows[static_cast<std::size_t>(r)];
-        const std::string_view listed = model.listedText(r);
-        const std::string_view current = model.currentText(r);
+        const std::string_view listed = session.listedText(r);
+        const std::string_view current = session.currentText(r);
         entry.index = row.index;
         entry.offset = row.offset;
         entry.position = row.position;
@@ -57,7 +57,7 @@ void writeWorkFile(const ItemTableModel& model, TranslationFormat format,
         page.decode(listed, entry.text);
         if (current != listed)
             page.decode(current, entry.translation);
-        else if (model.sources().translatedAsListed(r))
+        else if (session.sources().translatedAsListed(r))
             entry.translation = entry.text;
         else
             entry.translation.clear();

@@ -11,7 +11,7 @@
 
 namespace zarn {
 
-class ItemTableModel;
+class EditSession;
 
 // A translation file as the translator's work file: the window loads its translations into the
 // table and writes the table back into one, as restext import and export do with a container.
@@ -26,15 +26,15 @@ struct LoadedWorkFile {
 };
 LoadedWorkFile readWorkFile(const std::string& path, std::size_t rowCount, const CodePage& current);
 
-// The table as a translation file (PO, or CSV): per row its index, offset, position and size,
-// the text as the last Open listed it as the source, and as the translation the text when it
-// differs from that (the zero byte a Save appended is no part of it), else the translation a
-// loaded file gave as it stands, else nothing.
-std::string workFileText(const ItemTableModel& model, TranslationFormat format,
+// The texts of an edit session as a translation file (PO, or CSV): per row its index, offset,
+// position and size, the text as the last Open listed it as the source, and as the translation the
+// text when it differs from that (the zero byte a Save appended is no part of it), else the
+// translation a loaded file gave as it stands, else nothing.
+std::string workFileText(const EditSession& session, TranslationFormat format,
                          const std::string& containerName, const std::string& creationDate);
 // The same text handed to `write` part by part, in order, so that a million rows never stand in
 // memory as one file.
-void writeWorkFile(const ItemTableModel& model, TranslationFormat format,
+void writeWorkFile(const EditSession& session, TranslationFormat format,
                    const std::string& containerName, const std::string& creationDate,
                    const std::function<void(std::string_view)>& write);
 
