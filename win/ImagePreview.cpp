@@ -171,7 +171,6 @@ void ImagePreview::containerOpened(ContainerKind kind, const ItemTable& table,
             paletteError_ = toUtf16(e.what());
         }
     } else {
-        palette_.clear();
         setShown(false);
     }
     paletteGrid_.setColours(palette_);
