@@ -18,6 +18,7 @@
 #include "EditControls.h"
 #include "ItemGrid.h"
 #include "ItemTableModel.h"
+#include "PaneText.h"
 #include "QtVisibleText.h"
 
 namespace zarn {
@@ -99,30 +100,18 @@ QString bytesText(const char* what, qsizetype count) {
 }  // namespace
 
 QString DetailPane::withBreaks(const QString& shown) {
-    QString out;
-    out.reserve(shown.size() + shown.size() / 8);
-    for (qsizetype i = 0; i < shown.size(); ++i) {
-        out += shown[i];
-        if (!isLineBreakMark(shown[i])) continue;
-        const bool crBeforeLf = shown[i] == QChar(VisibleText::kCarriageReturnMark) &&
-                                i + 1 < shown.size() &&
-                                shown[i + 1] == QChar(VisibleText::kLineFeedMark);
-        if (!crBeforeLf) out += u'\n';
-    }
-    return out;
+    const std::u16string pane = PaneText::withBreaks(
+        std::u16string_view(reinterpret_cast<const char16_t*>(shown.utf16()), size_t(shown.size())),
+        u"\n");
+    return QString::fromUtf16(pane.data(), qsizetype(pane.size()));
 }
 
 QString DetailPane::withoutBreaks(const QString& paneText) {
-    QString out;
-    out.reserve(paneText.size());
-    for (qsizetype i = 0; i < paneText.size(); ++i) {
-        if (paneText[i] != u'\n') {
-            out += paneText[i];
-        } else if (i == 0 || !isLineBreakMark(paneText[i - 1])) {
-            out += QChar(VisibleText::kLineFeedMark);  // typed or pasted
-        }
-    }
-    return out;
+    const std::u16string shown = PaneText::withoutBreaks(
+        std::u16string_view(reinterpret_cast<const char16_t*>(paneText.utf16()),
+                            size_t(paneText.size())),
+        u"\n");
+    return QString::fromUtf16(shown.data(), qsizetype(shown.size()));
 }
 
 DetailPane::DetailPane(ItemGrid* grid, ItemTableModel* model, std::function<void()> undo,

@@ -387,16 +387,10 @@ void TForm1::loadTranslationClick() {
             changed = m_model->loadTranslation(std::move(loaded.texts));
         }
         m_lastTranslationFile = path;
-        zarn::showNotice(QStringLiteral("Translation loaded from %1: %2 of its %3 translated "
-                                        "entries changed a text")
-                             .arg(path)
-                             .arg(changed)
-                             .arg(translated));
+        zarn::showNotice(QString::fromStdString(
+            zarn::workFileLoadedMessage(path.toStdString(), changed, translated)));
     } catch (const zarn::TranslationError& refused) {
-        QString message = QString::fromUtf8(refused.what());
-        if (message.endsWith(QStringLiteral("nothing written")))
-            message.replace(message.size() - 15, 15, QStringLiteral("nothing changed"));
-        zarn::showError(message);
+        zarn::showError(QString::fromStdString(zarn::refusedLoadMessage(refused)));
     } catch (...) {
         zarn::showCurrentException();
     }
@@ -409,7 +403,7 @@ void TForm1::writeTranslationClick() {
         zarn::TranslationFormat format{};
         if (!zarn::translationFormatOf(localPath(path), format) ||
             format == zarn::TranslationFormat::Pot) {
-            zarn::showError(QStringLiteral("\"%1\" is neither a .po nor a .csv file").arg(path));
+            zarn::showError(QString::fromStdString(zarn::notAWorkFileMessage(path.toStdString())));
             return;
         }
         {
@@ -431,7 +425,7 @@ void TForm1::writeTranslationClick() {
             output->commit();
         }
         m_lastTranslationFile = path;
-        zarn::showNotice(QStringLiteral("Translation written: ") + path);
+        zarn::showNotice(QString::fromStdString(zarn::workFileWrittenMessage(path.toStdString())));
     } catch (...) {
         zarn::showCurrentException();
     }

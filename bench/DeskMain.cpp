@@ -26,6 +26,7 @@
 #include "DetailPane.h"
 #include "ItemGrid.h"
 #include "ItemTableModel.h"
+#include "ListedTexts.h"
 
 namespace {
 
@@ -50,18 +51,11 @@ void measure(const char* name, const std::function<void(int)>& step) {
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
-    const std::size_t items = argc > 1 ? std::strtoull(argv[1], nullptr, 10) : 1000000;
-    if (items < 100) {
-        std::fprintf(stderr, "usage: resbench-desk [ITEMS of at least 100]\n");
-        return 2;
-    }
-    ItemTable table;
-    {
-        const std::string container = bench::makeTextContainer(items, 1);
-        std::string trace;
-        listItems(container, table, trace);
-        for (ItemRow& row : table.rows) row.text = itemText(container, row) + " %d";
-    }
+    const std::size_t items =
+        bench::itemsArgument(argc, argv, 100, "usage: resbench-desk [ITEMS of at least 100]");
+    if (items == 0) return 2;
+    ItemTable table = bench::listedTextTable(items);
+    for (ItemRow& row : table.rows) row.text += " %d";
     const CodePage codePage = *CodePage::byName("windows-1252");
     ItemTableModel model(table, codePage);
     {

@@ -26,6 +26,7 @@
 #include "ContainerGenerator.h"
 #include "ContainerSteps.h"
 #include "ItemTableModel.h"
+#include "ListedTexts.h"
 #include "QtCodePage.h"
 #include "TextSearch.h"
 
@@ -125,18 +126,9 @@ void measurePage(ItemTable& table, const char* pageName) {
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    const std::size_t items = argc > 1 ? std::strtoull(argv[1], nullptr, 10) : 1000000;
-    if (items == 0) {
-        std::fprintf(stderr, "usage: resbench-edit [ITEMS]\n");
-        return 2;
-    }
-    ItemTable table;
-    {
-        const std::string container = bench::makeTextContainer(items, 1);
-        std::string trace;
-        listItems(container, table, trace);
-        for (ItemRow& row : table.rows) row.text = itemText(container, row);
-    }
+    const std::size_t items = bench::itemsArgument(argc, argv, 1, "usage: resbench-edit [ITEMS]");
+    if (items == 0) return 2;
+    ItemTable table = bench::listedTextTable(items);
     // The one occurrence that a far search must reach.
     table.rows.back().text += " Zanzibar";
     std::printf("peak with the texts listed: %.0f MiB\n", bench::peakResidentKb() / 1024);

@@ -11,8 +11,6 @@
 //                      (translatedTexts, windows-1252)
 #include <sys/resource.h>
 
-#include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -24,6 +22,7 @@
 
 #include "CsvFile.h"
 #include "PoFile.h"
+#include "RunTimes.h"
 #include "TranslatedTexts.h"
 
 namespace {
@@ -32,34 +31,8 @@ using namespace zarn;
 
 constexpr int kRuns = 3;
 
-// The processor time this process used so far (user and system), in milliseconds: on a busy
-// machine it grows far less than the time that passes.
-double cpuMs() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    const auto ms = [](const timeval& t) {
-        return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_usec) / 1e3;
-    };
-    return ms(usage.ru_utime) + ms(usage.ru_stime);
-}
-
 void measure(const char* name, const std::function<void()>& step) {
-    std::vector<double> ms;
-    std::vector<double> cpu;
-    for (int run = 0; run < kRuns; ++run) {
-        const double cpuBefore = cpuMs();
-        const auto start = std::chrono::steady_clock::now();
-        step();
-        ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() -
-                                                               start)
-                         .count());
-        cpu.push_back(cpuMs() - cpuBefore);
-    }
-    std::sort(ms.begin(), ms.end());
-    std::sort(cpu.begin(), cpu.end());
-    std::printf("%-14s median %8.1f ms   slowest %8.1f ms   CPU median %8.1f ms\n", name,
-                ms[kRuns / 2], ms.back(), cpu[kRuns / 2]);
-    std::fflush(stdout);
+    bench::measureRuns(name, 14, kRuns, step);
 }
 
 std::vector<SourceEntry> generatedEntries(std::size_t count) {

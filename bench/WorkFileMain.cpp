@@ -15,9 +15,7 @@
 #include <sys/resource.h>
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QTemporaryDir>
-#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -27,6 +25,8 @@
 #include "ContainerGenerator.h"
 #include "ContainerSteps.h"
 #include "ItemTableModel.h"
+#include "ListedTexts.h"
+#include "RunTimes.h"
 #include "WorkFile.h"
 
 namespace {
@@ -35,52 +35,19 @@ using namespace zarn;
 
 constexpr int kRuns = 3;
 
-// The processor time this process used so far (user and system), in milliseconds.
-double cpuMs() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    const auto ms = [](const timeval& t) {
-        return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_usec) / 1e3;
-    };
-    return ms(usage.ru_utime) + ms(usage.ru_stime);
-}
-
 void measure(const char* name, const std::function<void()>& step,
              const std::function<void()>& prepare = {}) {
-    std::vector<double> ms;
-    std::vector<double> cpu;
-    for (int run = 0; run < kRuns; ++run) {
-        if (prepare) prepare();
-        const double cpuBefore = cpuMs();
-        QElapsedTimer clock;
-        clock.start();
-        step();
-        ms.push_back(static_cast<double>(clock.nsecsElapsed()) / 1e6);
-        cpu.push_back(cpuMs() - cpuBefore);
-    }
-    std::sort(ms.begin(), ms.end());
-    std::sort(cpu.begin(), cpu.end());
-    std::printf("%-20s median %8.1f ms   slowest %8.1f ms   CPU median %8.1f ms\n", name,
-                ms[kRuns / 2], ms.back(), cpu[kRuns / 2]);
-    std::fflush(stdout);
+    bench::measureRuns(name, 20, kRuns, step, prepare);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    const std::size_t items = argc > 1 ? std::strtoull(argv[1], nullptr, 10) : 1000000;
-    if (items == 0) {
-        std::fprintf(stderr, "usage: resbench-workfile [ITEMS]\n");
-        return 2;
-    }
-    ItemTable table;
-    {
-        const std::string container = bench::makeTextContainer(items, 1);
-        std::string trace;
-        listItems(container, table, trace);
-        for (ItemRow& row : table.rows) row.text = itemText(container, row);
-    }
+    const std::size_t items =
+        bench::itemsArgument(argc, argv, 1, "usage: resbench-workfile [ITEMS]");
+    if (items == 0) return 2;
+    ItemTable table = bench::listedTextTable(items);
     const CodePage codePage = *CodePage::byName("windows-1252");
     ItemTableModel model(table, codePage);
     QTemporaryDir folder;

@@ -73,4 +73,27 @@ void writeWorkFile(const EditSession& session, TranslationFormat format,
     if (!out.empty()) write(out);
 }
 
+std::string workFileLoadedMessage(const std::string& path, std::size_t changed,
+                                  std::size_t translated) {
+    return "Translation loaded from " + path + ": " + std::to_string(changed) + " of its " +
+           std::to_string(translated) + " translated entries changed a text";
+}
+
+std::string refusedLoadMessage(const TranslationError& refused) {
+    std::string message = refused.what();
+    // The reader speaks of what restext import would have written.
+    constexpr std::string_view kWritten = "nothing written";
+    if (message.ends_with(kWritten))
+        message.replace(message.size() - kWritten.size(), kWritten.size(), "nothing changed");
+    return message;
+}
+
+std::string notAWorkFileMessage(const std::string& path) {
+    return "\"" + path + "\" is neither a .po nor a .csv file";
+}
+
+std::string workFileWrittenMessage(const std::string& path) {
+    return "Translation written: " + path;
+}
+
 }  // namespace zarn

@@ -38,4 +38,12 @@ void writeWorkFile(const EditSession& session, TranslationFormat format,
                    const std::string& containerName, const std::string& creationDate,
                    const std::function<void(std::string_view)>& write);
 
+// What both windows say about the work file (paths as the user chose them, UTF-8).
+std::string workFileLoadedMessage(const std::string& path, std::size_t changed,
+                                  std::size_t translated);
+// A refused load: every entry refused, as the reader listed them, then that nothing changed.
+std::string refusedLoadMessage(const TranslationError& refused);
+std::string notAWorkFileMessage(const std::string& path);
+std::string workFileWrittenMessage(const std::string& path);
+
 }  // namespace zarn

@@ -294,6 +294,7 @@ void ItemGrid::storeEditorText() {
     }
     editorText_ = std::move(typed);
     redrawRow(current_);
+    if (onTextsChanged) onTextsChanged();
 }
 
 void ItemGrid::rowsChanged(const std::vector<int>& rows) {
@@ -307,6 +308,7 @@ void ItemGrid::rowsChanged(const std::vector<int>& rows) {
             ::SendMessageW(editor_, EM_SETSEL, start, static_cast<LPARAM>(start));
         }
     }
+    if (onTextsChanged) onTextsChanged();
 }
 
 void ItemGrid::undo() {

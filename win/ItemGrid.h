@@ -45,6 +45,12 @@ public:
     int currentRow() const { return current_; }
     // Called with the new current row whenever it moves or the rows are listed anew.
     std::function<void(int)> onCurrentRowChanged;
+    // Called after texts changed through the grid (typing, undo, redo, replace) or were shown
+    // anew by rowsChanged().
+    std::function<void()> onTextsChanged;
+    // Texts of these rows changed elsewhere (the detail pane): the rows and the editor show
+    // them anew.
+    void rowsChanged(const std::vector<int>& rows);
 
     // Undoes or redoes one step of the edit session, wherever the focus is, and shows the rows
     // it changed.
@@ -92,8 +98,6 @@ private:
     void storeEditorText();
     void toggleWholeSelection();
     void focusNextControl(bool backwards);
-
-    void rowsChanged(const std::vector<int>& rows);
 
     EditSession& session_;
     const ItemTable& table_;

@@ -162,8 +162,10 @@ void TForm1::createControls() {
     }
     SG1 = std::make_unique<ItemGrid>(TabSheet2, idGrid, session_, font_);
     preview_ = std::make_unique<ImagePreview>(form_, SourceStream);
+    createDeskTools();
     SG1->onCurrentRowChanged = [this](int row) {
         if (preview_) preview_->currentRowChanged(row);
+        if (detail_) detail_->currentRowChanged(row);
     };
     layOut();
 }
@@ -173,7 +175,31 @@ void TForm1::FormCreate() {
     ::SetWindowTextW(form_, caption.c_str());
 }
 
+void TForm1::createDeskTools() {
+    WorkFileCommands::Window window;
+    window.owner = form_;
+    window.session = &session_;
+    window.source = &SourceStream;
+    window.containerPath = [this] { return OD1.FileName(); };
+    window.chooseCodePage = [this](const std::string& name) { chooseCodePage(name); };
+    window.textsChanged = [this] { SG1->tableChanged(); };
+    workFile_ = std::make_unique<WorkFileCommands>(std::move(window));
+    detail_ = std::make_unique<DetailPane>(form_, session_, font_,
+                                           [this](int row) { SG1->rowsChanged({row}); });
+    SG1->onTextsChanged = [this] {
+        if (detail_) detail_->refresh();
+    };
+}
+
+void TForm1::toggleDetailPane() {
+    // Hidden with the focus in it, the pane gives the focus back to the texts.
+    const bool hadFocus = ::IsChild(detail_->handle(), ::GetFocus());
+    detail_->setShown(!detail_->shown(), preview_->handle());
+    if (hadFocus) ::SetFocus(SG1->editor());
+}
+
 void TForm1::FormDestroy() {
+    detail_.reset();
     preview_.reset();
     SourceStream.reset();
 }
@@ -244,8 +270,6 @@ void TForm1::showCodePageMenu() {
 }
 
 void TForm1::showTableMenu(POINT screen) {
-    // Only an image container's table has a menu: its one entry is the preview.
-    if (!preview_->offered()) return;
     if (screen.x == -1 && screen.y == -1) {
         // The menu key: under the current row.
         RECT row{LVIR_BOUNDS, 0, 0, 0};
@@ -254,14 +278,28 @@ void TForm1::showTableMenu(POINT screen) {
         screen = POINT{row.left, row.bottom};
         ::ClientToScreen(SG1->handle(), &screen);
     }
-    constexpr UINT kPreviewCommand = 1;
+    enum : UINT { kPreviewCommand = 1, kDetailCommand, kLoadCommand, kWriteCommand };
     const HMENU menu = ::CreatePopupMenu();
-    ::AppendMenuW(menu, MF_STRING | (preview_->shown() ? MF_CHECKED : 0), kPreviewCommand,
-                  L"Image preview\tCtrl+P");
+    // The image preview only for an image container's table.
+    if (preview_->offered()) {
+        ::AppendMenuW(menu, MF_STRING | (preview_->shown() ? MF_CHECKED : 0), kPreviewCommand,
+                      L"Image preview\tCtrl+P");
+    }
+    ::AppendMenuW(menu, MF_STRING | (detail_->shown() ? MF_CHECKED : 0), kDetailCommand,
+                  L"Detail pane\tF2");
+    ::AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
+    ::AppendMenuW(menu, MF_STRING, kLoadCommand, L"Load translation...\tCtrl+Shift+O");
+    ::AppendMenuW(menu, MF_STRING, kWriteCommand, L"Write translation...\tCtrl+Shift+S");
     const auto chosen = static_cast<UINT>(::TrackPopupMenu(
         menu, TPM_RETURNCMD | TPM_LEFTALIGN | TPM_TOPALIGN, screen.x, screen.y, 0, form_, nullptr));
     ::DestroyMenu(menu);
-    if (chosen == kPreviewCommand) preview_->toggle();
+    switch (chosen) {
+    case kPreviewCommand: preview_->toggle(); break;
+    case kDetailCommand: toggleDetailPane(); break;
+    case kLoadCommand: workFile_->loadTranslation(); break;
+    case kWriteCommand: workFile_->writeTranslation(); break;
+    default: break;
+    }
 }
 
 namespace {
@@ -404,21 +442,32 @@ void TForm1::btnAboutClick() {
 }
 
 bool TForm1::handleShortcut(const MSG& message) {
-    if (message.message != WM_KEYDOWN || ::GetKeyState(VK_CONTROL) >= 0 ||
-        ::GetKeyState(VK_MENU) < 0) {
-        return false;
-    }
+    if (message.message != WM_KEYDOWN || ::GetKeyState(VK_MENU) < 0) return false;
     const bool inPreview = preview_ && message.hwnd == preview_->handle();
-    if (message.hwnd != form_ && !::IsChild(form_, message.hwnd) && !inPreview) return false;
+    const bool inDetail = detail_ && (message.hwnd == detail_->handle() ||
+                                      ::IsChild(detail_->handle(), message.hwnd));
+    if (message.hwnd != form_ && !::IsChild(form_, message.hwnd) && !inPreview && !inDetail)
+        return false;
+    if (message.wParam == VK_F2 && ::GetKeyState(VK_CONTROL) >= 0) {
+        toggleDetailPane();
+        return true;
+    }
+    if (::GetKeyState(VK_CONTROL) >= 0) return false;
     const bool shift = ::GetKeyState(VK_SHIFT) < 0;
     switch (message.wParam) {
     case 'O':
-        if (shift) return false;
-        btnOpenResClick();
+        if (shift) {
+            workFile_->loadTranslation();
+        } else {
+            btnOpenResClick();
+        }
         return true;
     case 'S':
-        if (shift) return false;
-        if (::IsWindowEnabled(btnSaveRes)) btnSaveResClick();
+        if (shift) {
+            workFile_->writeTranslation();
+        } else if (::IsWindowEnabled(btnSaveRes)) {
+            btnSaveResClick();
+        }
         return true;
     case 'Z':
         if (shift) {

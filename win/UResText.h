@@ -9,11 +9,13 @@
 
 #include "CodePage.h"
 #include "Commands.h"
+#include "DetailPane.h"
 #include "EditSession.h"
 #include "ImagePreview.h"
 #include "ItemGrid.h"
 #include "ItemTable.h"
 #include "OpenDialog.h"
+#include "WorkFileCommands.h"
 
 namespace zarn::win {
 
@@ -70,6 +72,9 @@ public:
     // Ctrl+G: asks for an index ("Go to index") and shows that item's text, ready to edit.
     void goToIndex();
 
+    // F2: shows or hides the detail pane.
+    void toggleDetailPane();
+
     // Shows the texts in another code page ("windows-1251", ...): what is shown and what can be
     // typed change, never a byte of a text. False for a name that is no code page.
     bool chooseCodePage(const std::string& name);
@@ -78,6 +83,10 @@ public:
     // Ctrl+P and the table's context menu: the image preview of an image container's current
     // row, in a window of its own beside this one.
     ImagePreview& imagePreview() { return *preview_; }
+    // Ctrl+Shift+O and Ctrl+Shift+S (and the table's context menu): the translator's work file.
+    WorkFileCommands& workFile() { return *workFile_; }
+    // F2 and the table's context menu: the current row whole, in a window beside this one.
+    DetailPane& detailPane() { return *detail_; }
 
     const ItemTable& table() const { return table_; }
     const EditSession& session() const { return session_; }
@@ -102,6 +111,8 @@ private:
     LRESULT formMessage(UINT message, WPARAM wParam, LPARAM lParam);
 
     void createControls();
+    // The work file commands and the detail pane, wired to the table.
+    void createDeskTools();
     void FormCreate();
     void FormDestroy();
     // Places the controls by their anchors for the client area's size.
@@ -122,6 +133,8 @@ private:
     SourceHandle SourceStream;
     OpenDialog OD1;
     std::unique_ptr<ImagePreview> preview_;
+    std::unique_ptr<WorkFileCommands> workFile_;
+    std::unique_ptr<DetailPane> detail_;
     HWND form_ = nullptr;
     HFONT font_ = nullptr;
     bool quitWhenClosed_ = false;

@@ -3,18 +3,13 @@
 #include <gtest/gtest.h>
 
 #include "TextSearch.h"
+#include "TextTables.h"
 
 namespace zarn {
 namespace {
 
-ItemTable tableOf(std::initializer_list<std::string> texts) {
-    ItemTable table;
-    table.rows.clear();
-    int index = 0;
-    for (const std::string& text : texts)
-        table.rows.push_back(ItemRow{.index = index++, .filled = ItemRow::IndexCell, .text = text});
-    return table;
-}
+using test::page;
+using test::tableOf;
 
 SearchQuery query(const char16_t* needle, bool wholeWords, bool regularExpression,
                   Qt::CaseSensitivity cs = Qt::CaseInsensitive) {
@@ -22,7 +17,7 @@ SearchQuery query(const char16_t* needle, bool wholeWords, bool regularExpressio
 }
 
 TEST(SearchOptions, FindsWholeWordsAndRegularExpressions) {
-    const CodePage western = *CodePage::byName("windows-1252");
+    const CodePage western = page("windows-1252");
     const ItemTable table =
         tableOf({"the other theme", "Gold_bar gold, GOLD!", "x12 y345", "Caf\xE9s"});
     const TextSearch search(table, western);
@@ -71,7 +66,7 @@ TEST(SearchOptions, FindsWholeWordsAndRegularExpressions) {
 }
 
 TEST(SearchOptions, ABadExpressionIsSaidAndFindsNothing) {
-    const CodePage western = *CodePage::byName("windows-1252");
+    const CodePage western = page("windows-1252");
     const ItemTable table = tableOf({"a(b"});
     const SearchQuery broken = query(u"a(b", false, true);
     EXPECT_TRUE(broken.problem().startsWith(QStringLiteral("Not a regular expression: ")))
@@ -84,7 +79,7 @@ TEST(SearchOptions, ABadExpressionIsSaidAndFindsNothing) {
 }
 
 TEST(SearchOptions, ReplacesWithTheGroupsOfEachMatch) {
-    const CodePage western = *CodePage::byName("windows-1252");
+    const CodePage western = page("windows-1252");
     const ItemTable table = tableOf({"Gold: 25, Silver: 7", "none", "Iron: 3"});
     const TextSearch search(table, western);
     const SearchQuery pairs = query(u"(\\w+): (\\d+)", false, true);
@@ -105,7 +100,7 @@ TEST(SearchOptions, ReplacesWithTheGroupsOfEachMatch) {
 }
 
 TEST(SearchOptions, SearchesOtherTextsAndOnlyTheWantedRows) {
-    const CodePage western = *CodePage::byName("windows-1252");
+    const CodePage western = page("windows-1252");
     const ItemTable table = tableOf({"Schwert", "Gold", "Schild", "Gold"});
     const std::vector<std::string> originals = {"Sword", "Gold", "Shield", "Gold"};
 

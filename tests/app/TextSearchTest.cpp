@@ -2,20 +2,13 @@
 #include <gtest/gtest.h>
 
 #include "TextSearch.h"
+#include "TextTables.h"
 
 namespace zarn {
 namespace {
 
-ItemTable tableOf(std::initializer_list<std::string> texts) {
-    ItemTable table;
-    table.rows.clear();
-    int index = 0;
-    for (const std::string& text : texts)
-        table.rows.push_back(ItemRow{.index = index++, .filled = ItemRow::IndexCell, .text = text});
-    return table;
-}
-
-CodePage page(const char* name) { return *CodePage::byName(name); }
+using test::page;
+using test::tableOf;
 
 SearchQuery lookFor(const char16_t* needle, Qt::CaseSensitivity cs = Qt::CaseInsensitive) {
     return {QString::fromUtf16(needle), cs};

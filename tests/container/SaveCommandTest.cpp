@@ -21,8 +21,12 @@ protected:
 
     // Runs the Save command; returns the output path, or the error message prefixed by "!".
     std::string save(const std::string& sourceName, FileSystem& fs = systemFileSystem()) {
+        return saveTo(program.folders(), sourceName, fs);
+    }
+    std::string saveTo(const ProgramFolders& folders, const std::string& sourceName,
+                       FileSystem& fs = systemFileSystem()) {
         try {
-            return saveContainer(sourceName, program.folders(), table, source, fs);
+            return saveContainer(sourceName, folders, table, source, fs);
         } catch (const ResError& error) {
             return std::string("!") + error.what();
         }
@@ -248,10 +252,14 @@ TEST_F(SaveCommand, FailuresBeforeTheRelayoutLeaveTheTableAsItWas) {
     const std::string output = program.exportPath("gametext.res").string();
     const auto before = numbersOf(table);
 
-    // The export folder is gone.
-    std::filesystem::rename(program.root() / "dat", program.root() / "moved");
-    EXPECT_EQ(save(path), "!Cannot create file \"" + output + "\". " + reasonOf(kNoSuchFolder));
-    std::filesystem::rename(program.root() / "moved", program.root() / "dat");
+    // The export folder is gone: a program folder without one. (Taking the folder away by
+    // renaming it is not certain to succeed on Windows while the system still looks into it.)
+    const std::filesystem::path bare = program.root() / "bare";
+    std::filesystem::create_directory(bare);
+    const ProgramFolders noExportFolder = ProgramFolders::at(bare.string());
+    EXPECT_EQ(saveTo(noExportFolder, path), "!Cannot create file \"" + noExportFolder.exportFolder +
+                                                "gametext.res\". " + reasonOf(kNoSuchFolder));
+    EXPECT_FALSE(std::filesystem::exists(bare / "dat"));
 
     // The source cannot be opened again: no output appears.
     InputFile* held = source.get();

@@ -4,20 +4,13 @@
 #include "EditSession.h"
 #include "TextFinder.h"
 #include "TextFold.h"
+#include "TextTables.h"
 
 namespace zarn {
 namespace {
 
-ItemTable tableOf(std::initializer_list<std::string> texts) {
-    ItemTable table;
-    table.rows.clear();
-    int index = 0;
-    for (const std::string& text : texts)
-        table.rows.push_back(ItemRow{.index = index++, .filled = ItemRow::IndexCell, .text = text});
-    return table;
-}
-
-CodePage page(const char* name) { return *CodePage::byName(name); }
+using test::page;
+using test::tableOf;
 
 NeedleMatcher lookFor(std::u16string needle, bool matchCase = false, bool wholeWords = false) {
     return NeedleMatcher({std::move(needle), matchCase, wholeWords});

@@ -77,6 +77,10 @@ TEST_F(WorkFile, EveryRefusedEntryIsListedWithItsPlace) {
         EXPECT_NE(message.find(path + ":3:"), std::string::npos) << message;
         EXPECT_NE(message.find(path + ":4:"), std::string::npos) << message;
         EXPECT_NE(message.find("U+03A9"), std::string::npos) << message;
+        // As the windows say it: the load changed nothing.
+        const std::string said = refusedLoadMessage(refused);
+        EXPECT_EQ(said.substr(0, said.size() - 15), message.substr(0, message.size() - 15));
+        EXPECT_TRUE(said.ends_with("nothing changed")) << said;
     }
 }
 

@@ -66,10 +66,16 @@ ProgramFolder::ProgramFolder() {
     // A folder of a random name that did not exist before (tests run in parallel).
     std::random_device random;
     const auto temp = std::filesystem::temp_directory_path();
+    // A name can be refused for a moment (on Windows one whose folder is still being deleted):
+    // the next name is tried, and only when none works does the test fail, saying why.
+    std::error_code lastError;
     for (int attempt = 0; root_.empty(); ++attempt) {
-        if (attempt == 100) throw std::runtime_error("cannot make a temporary folder");
+        if (attempt == 100) {
+            throw std::runtime_error("cannot make a temporary folder in " + temp.string() + ": " +
+                                     lastError.message());
+        }
         const auto candidate = temp / ("zarn-test-" + std::to_string(random()));
-        if (std::filesystem::create_directory(candidate)) root_ = candidate;
+        if (std::filesystem::create_directory(candidate, lastError)) root_ = candidate;
     }
     std::filesystem::create_directory(root_ / "dat");
     palette_ = pcxPalette();
@@ -77,10 +83,14 @@ ProgramFolder::ProgramFolder() {
 }
 
 ProgramFolder::~ProgramFolder() {
-    std::error_code ignored;
-    std::filesystem::permissions(root_ / "dat", std::filesystem::perms::owner_all,
-                                 std::filesystem::perm_options::add, ignored);
-    std::filesystem::remove_all(root_, ignored);
+    // Nothing may leave a destructor: the program would end before the test reports anything.
+    try {
+        std::error_code ignored;
+        std::filesystem::permissions(root_ / "dat", std::filesystem::perms::owner_all,
+                                     std::filesystem::perm_options::add, ignored);
+        std::filesystem::remove_all(root_, ignored);
+    } catch (...) {
+    }
 }
 
 std::string ProgramFolder::put(const std::string& relativePath, const std::string& bytes) const {

@@ -78,6 +78,16 @@ DialogAnswers& DialogAnswers::ok() {
     return *this;
 }
 
+DialogAnswers& DialogAnswers::yes() {
+    answers_.push_back({Answer::Yes, {}, -1});
+    return *this;
+}
+
+DialogAnswers& DialogAnswers::no() {
+    answers_.push_back({Answer::No, {}, -1});
+    return *this;
+}
+
 LRESULT CALLBACK DialogAnswers::hook(int code, WPARAM wParam, LPARAM lParam) {
     const auto* call = reinterpret_cast<const CWPRETSTRUCT*>(lParam);
     // Top-level dialogs only: the open dialog's inner pages are dialogs too.
@@ -142,6 +152,10 @@ void DialogAnswers::answer(HWND dialog) {
         ::PostMessageW(dialog, WM_COMMAND, IDOK, 0);
     } else if (next.kind == Answer::Ok) {
         ::PostMessageW(dialog, WM_COMMAND, IDOK, 0);
+    } else if (next.kind == Answer::Yes) {
+        ::PostMessageW(dialog, WM_COMMAND, IDYES, 0);
+    } else if (next.kind == Answer::No) {
+        ::PostMessageW(dialog, WM_COMMAND, IDNO, 0);
     } else {
         ::PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
     }

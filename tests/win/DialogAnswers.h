@@ -37,6 +37,9 @@ public:
     DialogAnswers& enter(const std::wstring& text);
     // The next message box: OK.
     DialogAnswers& ok();
+    // The next message box that asks: Yes, or No.
+    DialogAnswers& yes();
+    DialogAnswers& no();
 
     std::vector<Seen> seen;
     // Answers that no dialog asked for: a test expects this to be empty at the end.
@@ -44,7 +47,7 @@ public:
 
 private:
     struct Answer {
-        enum Kind { Choose, Cancel, Ok, Enter } kind;
+        enum Kind { Choose, Cancel, Ok, Yes, No, Enter } kind;
         std::wstring path;
         int filter;
     };

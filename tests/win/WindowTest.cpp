@@ -110,6 +110,21 @@ protected:
         for (const wchar_t key : keys) ::SendMessageW(editor(), WM_CHAR, key, 1);
     }
     void press(UINT key) { ::SendMessageW(editor(), WM_KEYDOWN, key, 1); }
+    // Ctrl held down or let go, as the keyboard state tells the window.
+    static void holdControl(bool down) {
+        BYTE keys[256] = {};
+        ::GetKeyboardState(keys);
+        keys[VK_CONTROL] = down ? 0x80 : 0;
+        ::SetKeyboardState(keys);
+    }
+    // A key pressed in the text editor, offered to the window's shortcuts; true when one took it.
+    bool shortcut(WPARAM key) {
+        MSG message{};
+        message.hwnd = editor();
+        message.message = WM_KEYDOWN;
+        message.wParam = key;
+        return form->handleShortcut(message);
+    }
     std::pair<DWORD, DWORD> selection() const {
         DWORD start = 0;
         DWORD end = 0;
@@ -396,16 +411,12 @@ TEST_F(WindowTest, EditorKeys) {
     ::SendMessageW(list(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(first.left + 20, first.top + 4));
     EXPECT_EQ(form->SG1->currentRow(), 0);
     EXPECT_EQ(::GetFocus(), editor());
-    BYTE keys[256] = {};
-    ::GetKeyboardState(keys);
-    keys[VK_CONTROL] = 0x80;
-    ::SetKeyboardState(keys);
+    holdControl(true);
     press(VK_END);
     EXPECT_EQ(form->SG1->currentRow(), 1);
     press(VK_HOME);
     EXPECT_EQ(form->SG1->currentRow(), 0);
-    keys[VK_CONTROL] = 0;
-    ::SetKeyboardState(keys);
+    holdControl(false);
 
     // Tab leaves the table for the next control.
     press(VK_TAB);
@@ -540,17 +551,7 @@ TEST_F(WindowTest, HoldsTheContainerAgainstWritersUntilClosed) {
 
 TEST_F(WindowTest, CtrlOOpensAndCtrlSSavesFromTheTexts) {
     const std::string path = program.put("keys text.res", textContainer({"Hello"}));
-    BYTE keys[256] = {};
-    ::GetKeyboardState(keys);
-    keys[VK_CONTROL] = 0x80;
-    ::SetKeyboardState(keys);
-    const auto shortcut = [this](WPARAM key) {
-        MSG message{};
-        message.hwnd = editor();
-        message.message = WM_KEYDOWN;
-        message.wParam = key;
-        return form->handleShortcut(message);
-    };
+    holdControl(true);
     {
         DialogAnswers answers;
         answers.choose(wide(path)).ok();
@@ -572,8 +573,7 @@ TEST_F(WindowTest, CtrlOOpensAndCtrlSSavesFromTheTexts) {
         EXPECT_TRUE(shortcut('S'));
         EXPECT_TRUE(answers.seen.empty());
     }
-    keys[VK_CONTROL] = 0;
-    ::SetKeyboardState(keys);
+    holdControl(false);
     EXPECT_FALSE(shortcut('O'));  // O alone is a letter for the text
 }
 
@@ -623,17 +623,7 @@ TEST_F(WindowTest, MarksInvisibleBytesAndUndoesAcrossCells) {
     // The added carriage return is a line break the original lacks.
     EXPECT_STREQ(tipText, L"Original: one\u21B5two\u21E5\u2801\nPlaceholders: added \\r");
 
-    BYTE keys[256] = {};
-    ::GetKeyboardState(keys);
-    keys[VK_CONTROL] = 0x80;
-    ::SetKeyboardState(keys);
-    const auto shortcut = [this](WPARAM key) {
-        MSG message{};
-        message.hwnd = editor();
-        message.message = WM_KEYDOWN;
-        message.wParam = key;
-        return form->handleShortcut(message);
-    };
+    holdControl(true);
     // Ctrl+Z takes back this cell's typing, then the other cell's; Ctrl+Y brings it back.
     EXPECT_TRUE(shortcut('Z'));
     EXPECT_EQ(form->table().rows[1].text, "Hello");
@@ -643,8 +633,7 @@ TEST_F(WindowTest, MarksInvisibleBytesAndUndoesAcrossCells) {
     EXPECT_FALSE(form->session().isEdited(0));
     EXPECT_TRUE(shortcut('Y'));
     EXPECT_EQ(form->table().rows[0].text, "one\ntwo\t\x01\r");
-    keys[VK_CONTROL] = 0;
-    ::SetKeyboardState(keys);
+    holdControl(false);
 }
 
 TEST_F(WindowTest, TheCodePageChangesWhatIsShownNeverTheBytes) {
