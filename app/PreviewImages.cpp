@@ -1,53 +1,12 @@
 #include "PreviewImages.h"
 
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
-#include <algorithm>
 #include <cstring>
 
 #include "ContainerImage.h"
 #include "PictureImport.h"
+#include "PictureReplacement.h"
 
 namespace zarn {
-
-namespace {
-
-// "pcx" in every mix of cases: the export writes lower case, image editors often upper case.
-QStringList spellings(const QString& extension) {
-    QStringList names;
-    const int count = 1 << extension.size();
-    for (int mask = 0; mask < count; ++mask) {
-        QString name = extension;
-        for (int i = 0; i < name.size(); ++i)
-            if (mask & (1 << i)) name[i] = name[i].toUpper();
-        names.append(name);
-    }
-    return names;
-}
-
-// The whole file, or the reason it cannot be read; files larger than any item are not read.
-std::vector<std::uint8_t> readWhole(const QString& path, QString& error) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        error = QStringLiteral("cannot open \"%1\": %2").arg(path, file.errorString());
-        return {};
-    }
-    const qint64 limit = kMaxImageItemBytes + qint64(kPcxPaletteTailSize);
-    if (file.size() > limit) {
-        error = QStringLiteral("\"%1\" is larger than %2 bytes").arg(path).arg(limit);
-        return {};
-    }
-    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(file.size()));
-    if (file.read(reinterpret_cast<char*>(bytes.data()), qint64(bytes.size())) !=
-        qint64(bytes.size())) {
-        error = QStringLiteral("cannot read \"%1\": %2").arg(path, file.errorString());
-        return {};
-    }
-    return bytes;
-}
-
-}  // namespace
 
 QImage indexedImageOf(std::span<const std::uint8_t> pcxFile) {
     PcxReader reader(pcxFile);
@@ -87,54 +46,20 @@ EditedPicture findEditedPicture(const QString& exportFolder, const QString& base
                                 qint64 exportedSize,
                                 const std::function<std::vector<std::uint8_t>()>& exported,
                                 std::span<const std::uint8_t> palette) {
-    const QDir folder(exportFolder);
-    std::vector<std::uint8_t> exportedFile;  // read once, only when a file needs it
-    bool exportedRead = false;
-    const auto exportedBytes = [&]() -> const std::vector<std::uint8_t>& {
-        if (!exportedRead) exportedFile = exported();
-        exportedRead = true;
-        return exportedFile;
-    };
-
-    EditedPicture newest;
-    QDateTime newestTime;
-    QStringList names;
-    for (const QString& extension :
-         spellings(QStringLiteral("pcx")) + spellings(QStringLiteral("png")))
-        names.append(baseName + u'.' + extension);
-    for (const QString& name : names) {
-        const QFileInfo file(folder.filePath(name));
-        if (!file.isFile()) continue;
-        if (!newest.path.isEmpty() && file.lastModified() <= newestTime) continue;
-        EditedPicture candidate{file.filePath(), {}, {}};
-        const std::vector<std::uint8_t> bytes = readWhole(candidate.path, candidate.error);
-        if (candidate.error.isEmpty()) {
-            // What the export wrote, byte for byte, is no change.
-            if (file.size() == exportedSize && bytes == exportedBytes()) continue;
-            const std::vector<std::uint8_t>& item = exportedBytes();
-            const std::span<const std::uint8_t> original =
-                std::span<const std::uint8_t>(item).first(
-                    item.size() >= palette.size() ? item.size() - palette.size() : 0);
-            try {
-                // The picture as the game would get it: its colours mapped to the palette.
-                const ImportedPicture imported = importPicture(bytes, palette, original);
-                if (imported.keptOriginal) continue;  // saved anew, the same pixels
-                std::vector<std::uint8_t> pcx = imported.itemBytes;
-                pcx.insert(pcx.end(), palette.begin(), palette.end());
-                candidate.image = indexedImageOf(pcx);
-            } catch (const std::exception& e) {
-                candidate.error = QString::fromUtf8(e.what());
-                // Shown as it is, when it decodes at all: the reason says what the game lacks.
-                try {
-                    candidate.image = rgbImageOf(decodePicture(bytes));
-                } catch (const std::exception&) {
-                }
-            }
-        }
-        newest = candidate;
-        newestTime = file.lastModified();
+    const ChangedPicture changed =
+        findChangedPicture(exportFolder.toStdString(), baseName.toStdString(), exportedSize,
+                           exported, palette, systemFileSystem());
+    EditedPicture edited{
+        QString::fromStdString(changed.path), {}, QString::fromStdString(changed.error)};
+    try {
+        if (!changed.pcxFile.empty())
+            edited.image = indexedImageOf(changed.pcxFile);
+        else if (changed.rgb.width > 0)
+            edited.image = rgbImageOf(changed.rgb);
+    } catch (const ImageError& e) {
+        if (edited.error.isEmpty()) edited.error = QString::fromUtf8(e.what());
     }
-    return newest;
+    return edited;
 }
 
 }  // namespace zarn

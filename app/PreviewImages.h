@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QDateTime>
 #include <QImage>
 #include <QString>
 #include <cstdint>
@@ -30,11 +29,8 @@ struct EditedPicture {
     QString error;  // why the game could not take it (the image may still show it)
 };
 
-// Looks in `exportFolder` for the files of the item whose export file is `baseName` ("0004"):
-// "0004.pcx" or "0004.png", each in any case. A file is changed unless it holds what the export
-// wrote (`exportedSize` bytes: the item and the palette file `palette`, read by `exported` only
-// when needed) or a picture with the very same pixels. A changed picture is shown as a pack would
-// take it: its colours mapped to the palette. Of several changed files the newest one is taken.
+// The image library's findChangedPicture (which file of `exportFolder` counts as changed, and how
+// a pack would take it) for the item whose export file is `baseName` ("0004"), as an image.
 EditedPicture findEditedPicture(const QString& exportFolder, const QString& baseName,
                                 qint64 exportedSize,
                                 const std::function<std::vector<std::uint8_t>()>& exported,

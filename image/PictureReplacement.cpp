@@ -173,7 +173,8 @@ std::optional<ImportedPicture> pictureAsSaved(const std::string& path, const Byt
         std::vector<std::uint8_t> row(static_cast<std::size_t>(reader.header().width));
         for (int y = 0; y < reader.header().height; ++y) reader.readRow(row.data());
         ImportedPicture picture;
-        picture.itemBytes.assign(file.begin(), file.begin() + std::ssize(file) - std::ssize(palette));
+        picture.itemBytes.assign(file.begin(),
+                                 file.begin() + std::ssize(file) - std::ssize(palette));
         picture.width = reader.header().width;
         picture.height = reader.header().height;
         if (const auto before = sizeOfItem(original, palette)) {
@@ -284,9 +285,9 @@ PictureRebuild planPictureRebuild(InputFile& source, const ContainerItems& items
             const LeftoverFile* before =
                 index.state == FolderIndex::State::Read ? index.index.leftover(name) : nullptr;
             if (before && before->size == std::ssize(*file) &&
-                before->fingerprint == fingerprintOf(std::string_view(
-                                           reinterpret_cast<const char*>(file->data()),
-                                           file->size()))) {
+                before->fingerprint ==
+                    fingerprintOf(std::string_view(reinterpret_cast<const char*>(file->data()),
+                                                   file->size()))) {
                 ++rebuild.kept;
                 continue;
             }
@@ -319,17 +320,16 @@ PictureRebuild planPictureRebuild(InputFile& source, const ContainerItems& items
             rebuild.warnings.push_back(item + " had no picture (" + std::to_string(row.size) +
                                        (row.size == 1 ? " byte" : " bytes") + "): " + path +
                                        " fills the empty slot (" + size + ")");
-        } else if (imported->originalWidth != 0 &&
-                   (imported->originalWidth != imported->width ||
-                    imported->originalHeight != imported->height)) {
+        } else if (imported->originalWidth != 0 && (imported->originalWidth != imported->width ||
+                                                    imported->originalHeight != imported->height)) {
             rebuild.notes.push_back(item + ": " +
                                     dimensions(imported->originalWidth, imported->originalHeight) +
                                     " \u2192 " + size);
         }
         if (imported->nearestPixels > 0)
             rebuild.notes.push_back(item + ": " + grouped(imported->nearestPixels) +
-                                    (imported->nearestPixels == 1 ? " pixel" : " pixels") +
-                                    " of " + path + " mapped to the nearest palette colour");
+                                    (imported->nearestPixels == 1 ? " pixel" : " pixels") + " of " +
+                                    path + " mapped to the nearest palette colour");
         rebuild.sizes[i] = static_cast<std::int32_t>(imported->itemBytes.size());
         rebuild.replacements[i] = std::move(imported->itemBytes);
         ++rebuild.replaced;
@@ -393,6 +393,79 @@ std::string itemPictureSummary(InputFile& container, std::int32_t position, std:
     } catch (const ImageError& e) {
         return std::string("does not decode: ") + e.what();
     }
+}
+
+namespace {
+
+// "pcx" in every mix of cases: the export writes lower case, image editors often upper case.
+std::vector<std::string> spellings(const std::string& extension) {
+    std::vector<std::string> names;
+    const unsigned count = 1u << extension.size();
+    for (unsigned mask = 0; mask < count; ++mask) {
+        std::string name = extension;
+        for (std::size_t i = 0; i < name.size(); ++i)
+            if (mask & (1u << i)) name[i] = static_cast<char>(name[i] - 'a' + 'A');
+        names.push_back(name);
+    }
+    return names;
+}
+
+}  // namespace
+
+ChangedPicture findChangedPicture(const std::string& folder, const std::string& stem,
+                                  std::int64_t exportedSize, const std::function<Bytes()>& exported,
+                                  std::span<const std::uint8_t> palette, FileSystem& fs) {
+    namespace stdfs = std::filesystem;
+    Bytes exportedFile;  // read once, only when a file needs it
+    bool exportedRead = false;
+    const auto exportedBytes = [&]() -> const Bytes& {
+        if (!exportedRead) exportedFile = exported();
+        exportedRead = true;
+        return exportedFile;
+    };
+
+    const std::string prefix =
+        folder.empty() || isPathSeparator(folder.back()) ? folder : folder + kPathSeparator;
+    std::vector<std::string> extensions = spellings("pcx");
+    for (std::string& png : spellings("png")) extensions.push_back(std::move(png));
+    ChangedPicture newest;
+    stdfs::file_time_type newestTime{};
+    for (const std::string& extension : extensions) {
+        const std::string path = prefix + stem + '.' + extension;
+        std::error_code failed;
+        const stdfs::path where(std::u8string(path.begin(), path.end()));
+        if (!stdfs::is_regular_file(where, failed)) continue;
+        const stdfs::file_time_type time = stdfs::last_write_time(where, failed);
+        if (failed) continue;
+        // On a file system that ignores case the other spellings name the same file again.
+        if (!newest.path.empty() && time <= newestTime) continue;
+        ChangedPicture candidate;
+        candidate.path = path;
+        const std::optional<Bytes> bytes = readPictureFile(path, fs, {}, candidate.error);
+        if (bytes) {
+            // What the export wrote, byte for byte, is no change.
+            if (std::ssize(*bytes) == exportedSize && *bytes == exportedBytes()) continue;
+            const Bytes& item = exportedBytes();
+            const std::span<const std::uint8_t> original = std::span(item).first(
+                item.size() >= palette.size() ? item.size() - palette.size() : 0);
+            try {
+                const ImportedPicture imported = importPicture(*bytes, palette, original);
+                if (imported.keptOriginal) continue;  // saved anew, the same pixels
+                candidate.pcxFile = imported.itemBytes;
+                candidate.pcxFile.insert(candidate.pcxFile.end(), palette.begin(), palette.end());
+            } catch (const std::exception& e) {
+                candidate.error = e.what();
+                // Shown as it is, when it decodes at all: the reason says what the game lacks.
+                try {
+                    candidate.rgb = decodePicture(*bytes);
+                } catch (const std::exception&) {
+                }
+            }
+        }
+        newest = std::move(candidate);
+        newestTime = time;
+    }
+    return newest;
 }
 
 void layOutRebuiltRows(ItemTable& table, const PictureRebuild& rebuild) {

@@ -8,11 +8,13 @@
 
 #include <cstdint>
 #include <functional>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "FileSystem.h"
 #include "ItemTable.h"
+#include "PcxImage.h"
 #include "ResError.h"
 
 namespace zarn {
@@ -38,14 +40,14 @@ struct PictureOptions {
 
 // What the rebuilt container is made of.
 struct PictureRebuild {
-    std::vector<std::int32_t> sizes;          // each item's new size
+    std::vector<std::int32_t> sizes;                      // each item's new size
     std::vector<std::vector<std::uint8_t>> replacements;  // empty: the source's bytes stay
-    std::string entries;                      // entries 1 to N, the end entry last
-    std::int64_t itemsEnd = 0;                // where the source's last item ends
-    int replaced = 0;                         // items whose picture was changed
-    int kept = 0;                             // items written back as the source holds them
-    std::vector<std::string> notes;           // "item 16: 160×120 → 200×200", colours mapped
-    std::vector<std::string> warnings;        // a picture that fills an empty slot
+    std::string entries;                                  // entries 1 to N, the end entry last
+    std::int64_t itemsEnd = 0;                            // where the source's last item ends
+    int replaced = 0;                                     // items whose picture was changed
+    int kept = 0;                       // items written back as the source holds them
+    std::vector<std::string> notes;     // "item 16: 160×120 → 200×200", colours mapped
+    std::vector<std::string> warnings;  // a picture that fills an empty slot
 };
 
 // Plans the rebuild of `source` (an image container whose items are `items`) from the pictures
@@ -75,5 +77,24 @@ void layOutRebuiltRows(ItemTable& table, const PictureRebuild& rebuild);
 // an item of 0 or 1 bytes, or "does not decode: REASON". The item is read from the container at
 // its position; the palette plays no part in whether it decodes.
 std::string itemPictureSummary(InputFile& container, std::int32_t position, std::int32_t size);
+
+// The picture of an item that was changed in the export folder since the export, as the image
+// previews show it beside the original.
+struct ChangedPicture {
+    std::string path;                   // empty when the item's files are as the export wrote them
+    std::vector<std::uint8_t> pcxFile;  // as the game would get it: item bytes, then the palette
+    RgbImage rgb;                       // the file as it is, where the game could not take it
+    std::string error;                  // why the game could not take it (rgb may still show it)
+};
+
+// Looks in `folder` for the files of the item whose export file is `stem` ("0004"): "0004.pcx" or
+// "0004.png", each in any case. A file is changed unless it holds what the export wrote
+// (`exportedSize` bytes: the item and the palette file `palette`, read by `exported` only when
+// needed) or a picture with the very same pixels. A changed picture is taken as a pack would take
+// it: its colours mapped to the palette. Of several changed files the newest one is taken.
+ChangedPicture findChangedPicture(const std::string& folder, const std::string& stem,
+                                  std::int64_t exportedSize,
+                                  const std::function<std::vector<std::uint8_t>()>& exported,
+                                  std::span<const std::uint8_t> palette, FileSystem& fs);
 
 }  // namespace zarn

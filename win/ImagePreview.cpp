@@ -1,11 +1,17 @@
 #include "ImagePreview.h"
 
+#include <windowsx.h>
+
 #include <algorithm>
+#include <cwchar>
 #include <new>
+#include <span>
 #include <stdexcept>
+#include <utility>
 
 #include "ContainerImage.h"
 #include "PcxImage.h"
+#include "PictureReplacement.h"
 #include "Win32Text.h"
 
 namespace zarn::win {
@@ -13,9 +19,10 @@ namespace zarn::win {
 namespace {
 
 constexpr int kTopLineHeight = 20;  // the line with the item, its size and the zoom
+constexpr int kLineHeight = 16;     // a caption over a picture; the line under the palette
 constexpr int kMargin = 4;
 constexpr int kStartWidth = 320;
-constexpr int kStartHeight = 300;
+constexpr int kStartHeight = 460;
 
 void registerPreviewClass(HINSTANCE instance) {
     WNDCLASSEXW preview{};
@@ -34,7 +41,94 @@ int fittingFactor(int width, int height, int roomWidth, int roomHeight) {
     return std::min({roomWidth / width, roomHeight / height, ImagePreview::kMaxZoom});
 }
 
+// A picture of the game's PCX file (the item's bytes, the palette appended) as an 8-bit DIB.
+ImagePreview::Picture pictureOfPcx(std::span<const std::uint8_t> file) {
+    PcxReader reader(file);
+    ImagePreview::Picture picture;
+    picture.width = reader.header().width;
+    picture.height = reader.header().height;
+    picture.stride = (picture.width + 3) & ~3;  // DIB rows are whole 32-bit words
+    picture.bits.resize(static_cast<std::size_t>(picture.stride) *
+                        static_cast<std::size_t>(picture.height));
+    for (int y = 0; y < picture.height; ++y) {
+        reader.readRow(picture.bits.data() +
+                       static_cast<std::size_t>(y) * static_cast<std::size_t>(picture.stride));
+    }
+    const auto& palette = reader.palette();
+    for (std::size_t i = 0; i < 256; ++i)
+        picture.colours[i] = RGBQUAD{palette[i * 3 + 2], palette[i * 3 + 1], palette[i * 3], 0};
+    return picture;
+}
+
+// A picture the palette cannot hold as a 24-bit DIB.
+ImagePreview::Picture pictureOfRgb(const RgbImage& rgb) {
+    ImagePreview::Picture picture;
+    picture.width = rgb.width;
+    picture.height = rgb.height;
+    picture.bitCount = 24;
+    picture.stride = (picture.width * 3 + 3) & ~3;
+    picture.bits.resize(static_cast<std::size_t>(picture.stride) *
+                        static_cast<std::size_t>(picture.height));
+    for (int y = 0; y < picture.height; ++y) {
+        for (int x = 0; x < picture.width; ++x) {
+            const std::size_t from = (static_cast<std::size_t>(y) * rgb.width + x) * 3;
+            std::uint8_t* to = picture.bits.data() + static_cast<std::size_t>(y) * picture.stride +
+                               static_cast<std::size_t>(x) * 3;
+            to[0] = rgb.rgb[from + 2];
+            to[1] = rgb.rgb[from + 1];
+            to[2] = rgb.rgb[from];
+        }
+    }
+    return picture;
+}
+
+void drawPicture(HDC dc, const ImagePreview::Picture& picture, const RECT& target) {
+    if (picture.width == 0) return;
+    struct {
+        BITMAPINFOHEADER header;
+        RGBQUAD colours[256];
+    } info{};
+    info.header.biSize = sizeof info.header;
+    info.header.biWidth = picture.width;
+    info.header.biHeight = -picture.height;  // rows top to bottom
+    info.header.biPlanes = 1;
+    info.header.biBitCount = static_cast<WORD>(picture.bitCount);
+    info.header.biCompression = BI_RGB;
+    if (picture.bitCount == 8) {
+        info.header.biClrUsed = 256;
+        std::copy(picture.colours.begin(), picture.colours.end(), info.colours);
+    }
+    // Sharp pixels: each picture pixel becomes a block of screen pixels, never a blend.
+    ::SetStretchBltMode(dc, COLORONCOLOR);
+    ::StretchDIBits(dc, target.left, target.top, target.right - target.left,
+                    target.bottom - target.top, 0, 0, picture.width, picture.height,
+                    picture.bits.data(), reinterpret_cast<const BITMAPINFO*>(&info), DIB_RGB_COLORS,
+                    SRCCOPY);
+}
+
+// "#2A2A2A (42, 42, 42)"
+std::wstring colourName(COLORREF colour) {
+    wchar_t text[40];
+    ::swprintf(text, 40, L"#%02X%02X%02X (%d, %d, %d)", GetRValue(colour), GetGValue(colour),
+               GetBValue(colour), GetRValue(colour), GetGValue(colour), GetBValue(colour));
+    return text;
+}
+
+std::wstring fileNameOf(const std::wstring& path) {
+    const auto slash = path.find_last_of(L"\\/");
+    return slash == std::wstring::npos ? path : path.substr(slash + 1);
+}
+
 }  // namespace
+
+COLORREF ImagePreview::Picture::colourAt(int x, int y) const {
+    if (bitCount == 8) {
+        const RGBQUAD colour = colours[indexAt(x, y)];
+        return RGB(colour.rgbRed, colour.rgbGreen, colour.rgbBlue);
+    }
+    const std::uint8_t* bgr = bits.data() + offsetOf(x, y);
+    return RGB(bgr[2], bgr[1], bgr[0]);
+}
 
 ImagePreview::ImagePreview(HWND owner, const SourceHandle& source) : source_(source) {
     const auto instance = reinterpret_cast<HINSTANCE>(::GetWindowLongPtrW(owner, GWLP_HINSTANCE));
@@ -51,6 +145,7 @@ ImagePreview::ImagePreview(HWND owner, const SourceHandle& source) : source_(sou
     ::SetWindowLongPtrW(window_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&windowProc));
     font_ = reinterpret_cast<HFONT>(::SendMessageW(owner, WM_GETFONT, 0, 0));
     status_ = L"Open an image container to see its images.";
+    layOut();
 }
 
 ImagePreview::~ImagePreview() {
@@ -65,6 +160,7 @@ void ImagePreview::containerOpened(ContainerKind kind, const ItemTable& table,
     places_.clear();
     palette_.clear();
     paletteError_.clear();
+    exportFolder_ = folders.exportFolder;
     offered_ = kind == ContainerKind::Image;
     if (offered_) {
         places_.reserve(table.rows.size());
@@ -77,6 +173,7 @@ void ImagePreview::containerOpened(ContainerKind kind, const ItemTable& table,
     } else {
         setShown(false);
     }
+    paletteGrid_.setColours(palette_);
     shownRow_ = -1;
     showCurrent();
 }
@@ -106,6 +203,9 @@ void ImagePreview::showCurrent() {
     if (!shown() || (shownRow_ == row_ && shownRow_ >= 0)) return;
     shownRow_ = row_;
     ::InvalidateRect(window_, nullptr, FALSE);
+    pointed_.clear();
+    paletteGrid_.setMarked(-1);
+    showChanged();
     if (!offered_) return showMessage(L"Open an image container to see its images.");
     if (row_ < 0 || row_ >= static_cast<int>(places_.size())) return showMessage(L"No item.");
     const ItemPlace place = places_[static_cast<std::size_t>(row_)];
@@ -119,22 +219,7 @@ void ImagePreview::showCurrent() {
     try {
         const std::vector<std::uint8_t> file =
             containerItemFile(*source_, place.position, place.size, palette_);
-        PcxReader reader(file);
-        Picture picture;
-        picture.width = reader.header().width;
-        picture.height = reader.header().height;
-        picture.stride = (picture.width + 3) & ~3;  // DIB rows are whole 32-bit words
-        picture.indices.resize(static_cast<std::size_t>(picture.stride) *
-                               static_cast<std::size_t>(picture.height));
-        for (int y = 0; y < picture.height; ++y) {
-            reader.readRow(picture.indices.data() +
-                           static_cast<std::size_t>(y) * static_cast<std::size_t>(picture.stride));
-        }
-        const auto& palette = reader.palette();
-        for (std::size_t i = 0; i < 256; ++i) {
-            picture.colours[i] = RGBQUAD{palette[i * 3 + 2], palette[i * 3 + 1], palette[i * 3], 0};
-        }
-        picture_ = std::move(picture);
+        picture_ = pictureOfPcx(file);
         status_ = std::to_wstring(picture_.width) + L" \u00D7 " + std::to_wstring(picture_.height) +
                   L" pixels";
     } catch (const ImageError& e) {
@@ -142,6 +227,95 @@ void ImagePreview::showCurrent() {
     } catch (const std::bad_alloc&) {
         showMessage(cannot + L"Out of memory");
     }
+}
+
+void ImagePreview::showChanged() {
+    changed_ = Picture{};
+    changedFile_.clear();
+    changedError_.clear();
+    // Without the palette nothing can be compared with what the export wrote.
+    if (!offered_ || exportFolder_.empty() || palette_.empty() || !source_) return;
+    if (row_ < 0 || row_ >= static_cast<int>(places_.size())) return;
+    const ItemPlace place = places_[static_cast<std::size_t>(row_)];
+    if (!isExported(ContainerKind::Image, place.size)) return;
+    const std::string exportName = exportFileName(row_, ContainerKind::Image);
+    const std::string stem = exportName.substr(0, exportName.find('.'));
+    const auto exported = [this, place]() -> std::vector<std::uint8_t> {
+        try {
+            return containerItemFile(*source_, place.position, place.size, palette_);
+        } catch (const ImageError&) {
+            return {};
+        } catch (const std::bad_alloc&) {
+            return {};
+        }
+    };
+    try {
+        const ChangedPicture found =
+            findChangedPicture(exportFolder_, stem, std::int64_t{place.size} + std::ssize(palette_),
+                               exported, palette_, systemFileSystem());
+        if (found.path.empty()) return;
+        changedFile_ = toUtf16(found.path);
+        changedError_ = toUtf16(found.error);
+        if (!found.pcxFile.empty())
+            changed_ = pictureOfPcx(found.pcxFile);
+        else if (found.rgb.width > 0)
+            changed_ = pictureOfRgb(found.rgb);
+    } catch (const ImageError& e) {
+        changed_ = Picture{};
+        if (changedError_.empty()) changedError_ = toUtf16(e.what());
+    } catch (const std::bad_alloc&) {
+        changed_ = Picture{};
+        if (changedError_.empty()) changedError_ = L"Out of memory";
+    }
+}
+
+void ImagePreview::recheckChanged() {
+    if (!shown()) return;
+    showChanged();
+    pointed_.clear();
+    paletteGrid_.setMarked(-1);
+    ::InvalidateRect(window_, nullptr, FALSE);
+}
+
+std::wstring ImagePreview::changedCaption() const {
+    if (changedFile_.empty()) return L"";
+    std::wstring caption = L"Changed: " + fileNameOf(changedFile_);
+    if (!changedError_.empty())
+        caption +=
+            (changed_.width == 0 ? L"\n\u26A0 Does not decode: " : L"\n\u26A0 ") + changedError_;
+    return caption;
+}
+
+void ImagePreview::pointAt(POINT point) {
+    std::wstring text;
+    int marked = paletteGrid_.indexAt(point);
+    if (marked >= 0) {
+        text =
+            L"Index " + std::to_wstring(marked) + L": " + colourName(paletteGrid_.colour(marked));
+    } else {
+        const std::pair<const Picture*, RECT> shownPictures[] = {{&picture_, pictureRect()},
+                                                                 {&changed_, changedRect()}};
+        for (const auto& [picture, rect] : shownPictures) {
+            if (picture->width == 0 || !::PtInRect(&rect, point)) continue;
+            const int x =
+                static_cast<int>((point.x - rect.left) * picture->width / (rect.right - rect.left));
+            const int y =
+                static_cast<int>((point.y - rect.top) * picture->height / (rect.bottom - rect.top));
+            const std::wstring place =
+                L"Pixel " + std::to_wstring(x) + L", " + std::to_wstring(y) + L": ";
+            const COLORREF colour = picture->colourAt(x, y);
+            // A picture without indices: its colour, and the palette's first index of it.
+            marked = picture->bitCount == 8 ? picture->indexAt(x, y) : paletteGrid_.indexOf(colour);
+            text = marked >= 0
+                       ? place + L"index " + std::to_wstring(marked) + L", " + colourName(colour)
+                       : place + colourName(colour) + L", not in the palette";
+            break;
+        }
+    }
+    if (text == pointed_ && marked == paletteGrid_.marked()) return;
+    pointed_ = text;
+    paletteGrid_.setMarked(marked);
+    ::InvalidateRect(window_, nullptr, FALSE);
 }
 
 void ImagePreview::setZoom(int zoom) {
@@ -159,9 +333,11 @@ void ImagePreview::zoomOut() {
 
 int ImagePreview::shownFactor() const {
     if (zoom_ != kFit) return zoom_;
-    const RECT area = pictureArea();
-    return fittingFactor(picture_.width, picture_.height, static_cast<int>(area.right - area.left),
-                         static_cast<int>(area.bottom - area.top));
+    // Side by side both pictures share the area and are shown at one factor.
+    const RECT room = roomOf(false);
+    return fittingFactor(
+        std::max(picture_.width, changed_.width), std::max(picture_.height, changed_.height),
+        static_cast<int>(room.right - room.left), static_cast<int>(room.bottom - room.top));
 }
 
 std::wstring ImagePreview::zoomText() const {
@@ -185,39 +361,63 @@ bool ImagePreview::zoomKey(wchar_t character) {
     }
 }
 
+void ImagePreview::layOut() {
+    RECT client{};
+    ::GetClientRect(window_, &client);
+    // The palette strip at the bottom, the line that names what the mouse points at under it.
+    const LONG top = std::max<LONG>(kTopLineHeight,
+                                    client.bottom - kMargin - kLineHeight - PaletteGrid::kHeight);
+    paletteGrid_.setArea(RECT{kMargin, top, std::max<LONG>(kMargin, client.right - kMargin),
+                              top + PaletteGrid::kHeight});
+}
+
 RECT ImagePreview::pictureArea() const {
     RECT client{};
     ::GetClientRect(window_, &client);
+    const LONG paletteTop = paletteGrid_.swatchRect(0).top;
     return RECT{kMargin, kTopLineHeight, std::max<LONG>(kMargin, client.right - kMargin),
-                std::max<LONG>(kTopLineHeight, client.bottom - kMargin)};
+                std::max<LONG>(kTopLineHeight, paletteTop - kMargin)};
 }
 
-RECT ImagePreview::pictureRect() const {
-    if (picture_.width == 0) return RECT{};
+RECT ImagePreview::roomOf(bool changedSide) const {
     const RECT area = pictureArea();
-    const int areaLeft = static_cast<int>(area.left);
-    const int areaTop = static_cast<int>(area.top);
-    const int areaWidth = static_cast<int>(area.right - area.left);
-    const int areaHeight = static_cast<int>(area.bottom - area.top);
+    if (changedFile_.empty()) return area;
+    // Two columns under their captions: the original left, the changed picture right.
+    const LONG top = std::min(area.bottom, area.top + 2 * kLineHeight);
+    const LONG half = std::max<LONG>(0, (area.right - area.left - kPictureGap) / 2);
+    return changedSide ? RECT{area.right - half, top, area.right, area.bottom}
+                       : RECT{area.left, top, area.left + half, area.bottom};
+}
+
+RECT ImagePreview::pictureRect() const { return placeIn(picture_, roomOf(false)); }
+
+RECT ImagePreview::changedRect() const { return placeIn(changed_, roomOf(true)); }
+
+RECT ImagePreview::placeIn(const Picture& picture, const RECT& room) const {
+    if (picture.width == 0) return RECT{};
+    const int roomLeft = static_cast<int>(room.left);
+    const int roomTop = static_cast<int>(room.top);
+    const int roomWidth = static_cast<int>(room.right - room.left);
+    const int roomHeight = static_cast<int>(room.bottom - room.top);
     const int factor = shownFactor();
-    int width = picture_.width * std::max(factor, 1);
-    int height = picture_.height * std::max(factor, 1);
+    int width = picture.width * std::max(factor, 1);
+    int height = picture.height * std::max(factor, 1);
     if (factor == 0) {
         // Reduced to fit, keeping the picture's proportions.
-        if (static_cast<long long>(areaWidth) * picture_.height <=
-            static_cast<long long>(areaHeight) * picture_.width) {
-            width = areaWidth;
-            height = std::max(1, static_cast<int>(static_cast<long long>(areaWidth) *
-                                                  picture_.height / picture_.width));
+        if (static_cast<long long>(roomWidth) * picture.height <=
+            static_cast<long long>(roomHeight) * picture.width) {
+            width = roomWidth;
+            height = std::max(1, static_cast<int>(static_cast<long long>(roomWidth) *
+                                                  picture.height / picture.width));
         } else {
-            height = areaHeight;
-            width = std::max(1, static_cast<int>(static_cast<long long>(areaHeight) *
-                                                 picture_.width / picture_.height));
+            height = roomHeight;
+            width = std::max(1, static_cast<int>(static_cast<long long>(roomHeight) *
+                                                 picture.width / picture.height));
         }
     }
-    // Centred while it fits; a larger one starts at the area's top left.
-    const int left = areaLeft + std::max(0, (areaWidth - width) / 2);
-    const int top = areaTop + std::max(0, (areaHeight - height) / 2);
+    // Centred while it fits; a larger one starts at the room's top left.
+    const int left = roomLeft + std::max(0, (roomWidth - width) / 2);
+    const int top = roomTop + std::max(0, (roomHeight - height) / 2);
     return RECT{left, top, left + width, top + height};
 }
 
@@ -228,39 +428,44 @@ void ImagePreview::paint(HDC dc) const {
     const HGDIOBJ previousFont = font_ ? ::SelectObject(dc, font_) : nullptr;
     ::SetBkMode(dc, TRANSPARENT);
     ::SetTextColor(dc, ::GetSysColor(COLOR_BTNTEXT));
-    RECT line{kMargin, 2, client.right - kMargin, kTopLineHeight};
+    const auto drawText = [dc](const std::wstring& text, RECT place, UINT format) {
+        ::DrawTextW(dc, text.c_str(), -1, &place, format | DT_NOPREFIX);
+    };
+    const RECT line{kMargin, 2, client.right - kMargin, kTopLineHeight};
     std::wstring title = offered_ && row_ >= 0 ? L"Item " + std::to_wstring(row_) + L": " : L"";
     title += status_;
     if (picture_.width > 0) {
-        const std::wstring zoom = zoomText();
-        ::DrawTextW(dc, zoom.c_str(), -1, &line, DT_RIGHT | DT_SINGLELINE | DT_NOPREFIX);
-    }
-    if (picture_.width == 0) {
-        // The reason, wrapped, where the picture would be.
-        RECT area = pictureArea();
-        ::DrawTextW(dc, title.c_str(), -1, &area, DT_CENTER | DT_WORDBREAK | DT_NOPREFIX);
+        drawText(zoomText(), line, DT_RIGHT | DT_SINGLELINE);
+        drawText(title, line, DT_LEFT | DT_SINGLELINE);
+        drawPicture(dc, picture_, pictureRect());
     } else {
-        ::DrawTextW(dc, title.c_str(), -1, &line, DT_LEFT | DT_SINGLELINE | DT_NOPREFIX);
-        struct {
-            BITMAPINFOHEADER header;
-            RGBQUAD colours[256];
-        } info{};
-        info.header.biSize = sizeof info.header;
-        info.header.biWidth = picture_.width;
-        info.header.biHeight = -picture_.height;  // rows top to bottom
-        info.header.biPlanes = 1;
-        info.header.biBitCount = 8;
-        info.header.biCompression = BI_RGB;
-        info.header.biClrUsed = 256;
-        std::copy(picture_.colours.begin(), picture_.colours.end(), info.colours);
-        const RECT target = pictureRect();
-        // Sharp pixels: each picture pixel becomes a block of screen pixels, never a blend.
-        ::SetStretchBltMode(dc, COLORONCOLOR);
-        ::StretchDIBits(dc, target.left, target.top, target.right - target.left,
-                        target.bottom - target.top, 0, 0, picture_.width, picture_.height,
-                        picture_.indices.data(), reinterpret_cast<const BITMAPINFO*>(&info),
-                        DIB_RGB_COLORS, SRCCOPY);
+        // The reason, wrapped, where the picture would be.
+        drawText(title, roomOf(false), DT_CENTER | DT_WORDBREAK);
     }
+    if (!changedFile_.empty()) {
+        const RECT original = roomOf(false);
+        const RECT changed = roomOf(true);
+        const LONG captionTop = original.top - 2 * kLineHeight;
+        drawText(L"Original", RECT{original.left, captionTop, original.right, original.top},
+                 DT_LEFT | DT_SINGLELINE);
+        drawText(L"Changed: " + fileNameOf(changedFile_),
+                 RECT{changed.left, captionTop, changed.right, captionTop + kLineHeight},
+                 DT_LEFT | DT_SINGLELINE | DT_END_ELLIPSIS);
+        if (changed_.width > 0) {
+            if (!changedError_.empty()) {
+                drawText(L"\u26A0 " + changedError_,
+                         RECT{changed.left, captionTop + kLineHeight, changed.right, changed.top},
+                         DT_LEFT | DT_SINGLELINE | DT_END_ELLIPSIS);
+            }
+            drawPicture(dc, changed_, changedRect());
+        } else {
+            drawText(L"\u26A0 Does not decode: " + changedError_, changed, DT_LEFT | DT_WORDBREAK);
+        }
+    }
+    paletteGrid_.paint(dc);
+    const LONG pointedTop = paletteGrid_.swatchRect(0).top + PaletteGrid::kHeight;
+    drawText(pointed_, RECT{kMargin, pointedTop, client.right - kMargin, pointedTop + kLineHeight},
+             DT_LEFT | DT_SINGLELINE | DT_END_ELLIPSIS);
     if (previousFont) ::SelectObject(dc, previousFont);
 }
 
@@ -276,7 +481,21 @@ LRESULT ImagePreview::message(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_CHAR:
         if (zoomKey(static_cast<wchar_t>(wParam))) return 0;
         break;
-    case WM_SIZE: ::InvalidateRect(window_, nullptr, FALSE); return 0;
+    case WM_SIZE:
+        layOut();
+        ::InvalidateRect(window_, nullptr, FALSE);
+        return 0;
+    case WM_ACTIVATEAPP:
+        // Back from another program, an image editor perhaps: its saved picture shows at once.
+        if (wParam) recheckChanged();
+        break;
+    case WM_MOUSEMOVE: {
+        TRACKMOUSEEVENT leave{sizeof leave, TME_LEAVE, window_, 0};
+        ::TrackMouseEvent(&leave);
+        pointAt(POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
+        return 0;
+    }
+    case WM_MOUSELEAVE: pointAt(POINT{-1, -1}); return 0;
     case WM_ERASEBKGND: return 1;  // WM_PAINT fills everything
     case WM_PAINT: {
         PAINTSTRUCT ps{};

@@ -9,6 +9,7 @@
 
 #include "Commands.h"
 #include "ItemTable.h"
+#include "PaletteGrid.h"
 #include "ResFormat.h"
 
 namespace zarn::win {
@@ -20,22 +21,37 @@ namespace zarn::win {
 // offered only while an image container is listed. Pictures are decoded by the image library
 // from the held container and the palette file, only while the window is shown and only for
 // the current row. An item without a picture, or one that does not decode, shows why.
+//
+// Below the picture the palette's 256 colours; the index and colour under the mouse (in the
+// picture or the palette) are named under them. When the item's file in the export folder was
+// changed since the Open, the changed picture is shown beside the original at the same factor;
+// the folder is looked at again whenever the program is switched back to (the user comes back
+// from an image editor).
 class ImagePreview {
 public:
     static constexpr wchar_t kClassName[] = L"TImagePreview";
     static constexpr int kFit = 0;  // the zoom that fits the picture into the window
     static constexpr int kMaxZoom = 32;
 
-    // A decoded picture: palette indices, rows top to bottom, each `stride` bytes (a DIB's).
+    static constexpr int kPictureGap = 8;  // between the original and the changed picture
+
+    // A decoded picture as a DIB's bits, rows top to bottom, each `stride` bytes: palette indices
+    // (bitCount 8), or blue, green and red bytes (bitCount 24) for a picture the palette cannot
+    // hold.
     struct Picture {
         int width = 0;
         int height = 0;
         int stride = 0;
-        std::vector<std::uint8_t> indices;
+        int bitCount = 8;
+        std::vector<std::uint8_t> bits;
         std::array<RGBQUAD, 256> colours{};
-        std::uint8_t indexAt(int x, int y) const {
-            return indices[static_cast<std::size_t>(y) * static_cast<std::size_t>(stride) +
-                           static_cast<std::size_t>(x)];
+        std::uint8_t indexAt(int x, int y) const { return bits[offsetOf(x, y)]; }
+        COLORREF colourAt(int x, int y) const;
+
+    private:
+        std::size_t offsetOf(int x, int y) const {
+            return static_cast<std::size_t>(y) * static_cast<std::size_t>(stride) +
+                   static_cast<std::size_t>(x) * static_cast<std::size_t>(bitCount / 8);
         }
     };
 
@@ -73,10 +89,28 @@ public:
     // What the window shows: the picture (width 0 when none) and the line under it.
     const Picture& picture() const { return picture_; }
     const std::wstring& statusText() const { return status_; }
+    // The picture changed in the export folder (width 0 when none, or when it does not decode),
+    // its file (empty when the item's files are as the export wrote them) and the caption above
+    // it: "Changed: NAME", and the reason when the game could not take it.
+    const Picture& changedPicture() const { return changed_; }
+    const std::wstring& changedFile() const { return changedFile_; }
+    std::wstring changedCaption() const;
+    // Looks at the export folder again for the current row's changed picture.
+    void recheckChanged();
+
+    const PaletteGrid& palette() const { return paletteGrid_; }
+    // The index and colour under the mouse, empty when it points at neither picture nor palette.
+    const std::wstring& pointedText() const { return pointed_; }
+    // The mouse at `point` of the client area (WM_MOUSEMOVE).
+    void pointAt(POINT point);
+
     // Draws the window's client area into `dc` (the window's WM_PAINT and WM_PRINTCLIENT).
     void paint(HDC dc) const;
-    // Where the picture lies in the client area (empty when none is shown).
+    // The room the pictures are fitted into, and where each lies in the client area (empty when
+    // none is shown).
+    RECT pictureArea() const;
     RECT pictureRect() const;
+    RECT changedRect() const;
 
 private:
     struct ItemPlace {
@@ -88,7 +122,11 @@ private:
     LRESULT message(UINT message, WPARAM wParam, LPARAM lParam);
     void showCurrent();
     void showMessage(const std::wstring& text);
-    RECT pictureArea() const;
+    void showChanged();
+    void layOut();
+    // The room of one picture: the whole area, or its half beside the changed picture.
+    RECT roomOf(bool changedSide) const;
+    RECT placeIn(const Picture& picture, const RECT& room) const;
 
     HWND window_ = nullptr;
     HFONT font_ = nullptr;
@@ -101,6 +139,12 @@ private:
     int shownRow_ = -1;  // the row whose picture or message is shown; -1: none yet
     Picture picture_;
     std::wstring status_;
+    std::string exportFolder_;
+    Picture changed_;
+    std::wstring changedFile_;
+    std::wstring changedError_;
+    PaletteGrid paletteGrid_;
+    std::wstring pointed_;
     int zoom_ = kFit;
 };
 

@@ -528,6 +528,7 @@ LRESULT TForm1::formMessage(UINT message, WPARAM wParam, LPARAM lParam) {
             return 0;
         }
         return ::DefWindowProcW(form_, message, wParam, lParam);
+    case WM_GETFONT: return reinterpret_cast<LRESULT>(font_);  // the image preview draws in it
     case WM_SIZE:
         if (SG1) layOut();
         return 0;

@@ -8,6 +8,8 @@
 #include "ExportIndex.h"
 #include "Fixtures.h"
 #include "PcxFixtures.h"
+#include "PictureImport.h"
+#include "PictureReplacement.h"
 #include "ResError.h"
 
 namespace zarn::test {
@@ -248,6 +250,58 @@ TEST_F(PictureSave, TextContainersAreSavedAsBefore) {
     ASSERT_EQ(save(path), exported("gametext.res").string());
     EXPECT_EQ(readFile(exported("gametext.res")), textContainer({"Hi", "World"}) + '\0');
     EXPECT_TRUE(outcome.notes.empty());
+}
+
+// The picture both windows' previews show beside the original: the newest file of the item that
+// differs from what the export wrote, as a pack would take it.
+TEST_F(PictureSave, TheChangedPictureIsTheNewestFileThatIsNotTheExports) {
+    open("menupic.res", imageContainer(items));
+    namespace fs = std::filesystem;
+    const std::string asExported = readFile(exported("0000.pcx"));
+    const auto changed = [&] {
+        return findChangedPicture(
+            program.folders().exportFolder, "0000", std::ssize(asExported),
+            [&] { return std::vector<std::uint8_t>(asExported.begin(), asExported.end()); },
+            std::span(reinterpret_cast<const std::uint8_t*>(program.palette().data()),
+                      program.palette().size()),
+            systemFileSystem());
+    };
+    const auto pixelsOf = [&](const std::string& item) {
+        return decodePcx(std::span(reinterpret_cast<const std::uint8_t*>(item.data()), item.size()))
+            .rgb;
+    };
+    EXPECT_EQ(changed().path, "");
+
+    // Files are told apart by their times, set here rather than waited for.
+    const fs::file_time_type start = fs::last_write_time(exported("0000.pcx"));
+    edit("0000.pcx", picture(6, 5, 1));
+    fs::last_write_time(exported("0000.pcx"), start + std::chrono::seconds(10));
+    fs::create_directory(exported("0000.png"));  // a folder is no picture
+    ChangedPicture found = changed();
+    EXPECT_EQ(fs::path(found.path).filename(), "0000.pcx");
+    EXPECT_EQ(found.error, "");
+    EXPECT_EQ(pixelsOf(std::string(found.pcxFile.begin(), found.pcxFile.end())),
+              pixelsOf(picture(6, 5, 1) + program.palette()));
+
+    fs::remove(exported("0000.png"));
+    const std::string newer = picture(6, 5, 2);
+    const std::vector<std::uint8_t> png =
+        itemAsPng(std::span(reinterpret_cast<const std::uint8_t*>(newer.data()), newer.size()),
+                  std::span(reinterpret_cast<const std::uint8_t*>(program.palette().data()),
+                            program.palette().size()));
+    writeFile(exported("0000.png"), std::string(png.begin(), png.end()));
+    fs::last_write_time(exported("0000.png"), start + std::chrono::seconds(20));
+    found = changed();
+    EXPECT_EQ(fs::path(found.path).filename(), "0000.png");
+    EXPECT_EQ(pixelsOf(std::string(found.pcxFile.begin(), found.pcxFile.end())),
+              pixelsOf(newer + program.palette()));
+
+    // The export's own bytes, however new, are no change.
+    writeFile(exported("0000.pcx"), asExported);
+    fs::last_write_time(exported("0000.pcx"), start + std::chrono::seconds(30));
+    EXPECT_EQ(fs::path(changed().path).filename(), "0000.png");
+    fs::remove(exported("0000.png"));
+    EXPECT_EQ(changed().path, "");
 }
 
 }  // namespace

@@ -6,11 +6,14 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <filesystem>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "Fixtures.h"
 #include "PcxFixtures.h"
+#include "PictureImport.h"
 #include "UResText.h"
 
 namespace zarn::test {
@@ -72,10 +75,14 @@ protected:
         for (const wchar_t key : keys) ::SendMessageW(preview().handle(), WM_CHAR, key, 1);
     }
 
-    // Gives the preview a client area of the given size.
-    void resizePreview(int width, int height) {
-        RECT outer{0, 0, width, height};
+    // Gives the preview a picture area of the given size (the palette strip stays below it).
+    void givePictureArea(int width, int height) {
         const HWND window = preview().handle();
+        RECT client{};
+        ::GetClientRect(window, &client);
+        const RECT area = preview().pictureArea();
+        RECT outer{0, 0, width + client.right - (area.right - area.left),
+                   height + client.bottom - (area.bottom - area.top)};
         ::AdjustWindowRectEx(&outer, static_cast<DWORD>(::GetWindowLongPtrW(window, GWL_STYLE)),
                              FALSE, static_cast<DWORD>(::GetWindowLongPtrW(window, GWL_EXSTYLE)));
         ::SetWindowPos(window, nullptr, 0, 0, outer.right - outer.left, outer.bottom - outer.top,
@@ -113,6 +120,21 @@ protected:
                 palette[static_cast<std::size_t>(1 + index * 3 + channel)]);
         };
         return RGB(at(0), at(1), at(2));
+    }
+
+    COLORREF drawnPixel(POINT point) { return drawnPixel(point.x, point.y); }
+
+    // The middle of a rectangle of the client area.
+    static POINT middleOf(const RECT& rect) {
+        return POINT{(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2};
+    }
+
+    void moveMouseTo(POINT point) {
+        ::SendMessageW(preview().handle(), WM_MOUSEMOVE, 0, MAKELPARAM(point.x, point.y));
+    }
+
+    std::span<const std::uint8_t> paletteBytes() const {
+        return {reinterpret_cast<const std::uint8_t*>(palette.data()), palette.size()};
     }
 
     ProgramFolder program;
@@ -173,7 +195,7 @@ TEST_F(ImagePreviewWindowTest, ShowsTheCurrentRowsPictureInThePaletteAndFollowsT
     }
 
     // Drawn with sharp pixels: every screen pixel of a picture pixel has its palette colour.
-    resizePreview(208, 124);  // a picture area of 200 x 100
+    givePictureArea(200, 100);
     const RECT shown = preview().pictureRect();
     const int factor = preview().shownFactor();
     ASSERT_EQ(factor, 32);
@@ -213,7 +235,7 @@ TEST_F(ImagePreviewWindowTest, ZoomKeysFitShowOneToOneAndStepByWholeFactors) {
         "gamepic.res", imageContainer({pcxItem(10, 8, countingIndices(10, 8, 0)),
                                        pcxItem(300, 40, std::vector<std::uint8_t>(300 * 40, 7))})));
     ASSERT_TRUE(ctrlP());
-    resizePreview(208, 124);  // a picture area of 200 x 100
+    givePictureArea(200, 100);
     EXPECT_EQ(preview().zoom(), ImagePreview::kFit);
     EXPECT_EQ(preview().zoomText(), L"Fit (12\u00D7)");
 
@@ -248,6 +270,181 @@ TEST_F(ImagePreviewWindowTest, ZoomKeysFitShowOneToOneAndStepByWholeFactors) {
     EXPECT_EQ(preview().zoomText(), L"1:1");
     shown = preview().pictureRect();
     EXPECT_EQ(shown.right - shown.left, 300);
+}
+
+TEST_F(ImagePreviewWindowTest, PaletteViewShowsThe256ColoursAndNamesWhatTheMouseIsOver) {
+    // Index 42 of a colour whose name is easy to read; 200 is the picture's first pixel.
+    palette[1 + 42 * 3] = '\x2A';
+    palette[2 + 42 * 3] = '\x80';
+    palette[3 + 42 * 3] = '\xFF';
+    program.put("palette.bin", palette);
+    form->openFile(program.put("gamepic.res", imageContainer({pcxItem(2, 2, {200, 42, 7, 8})})));
+    ASSERT_TRUE(ctrlP());
+    givePictureArea(200, 100);
+
+    // Sixteen to a row, index 0 at the top left; every swatch filled with its colour.
+    const win::PaletteGrid& grid = preview().palette();
+    ASSERT_FALSE(grid.empty());
+    const RECT area = preview().pictureArea();
+    EXPECT_GE(grid.swatchRect(0).top, area.bottom);
+    EXPECT_EQ(grid.swatchRect(17).left, grid.swatchRect(1).left);
+    EXPECT_GT(grid.swatchRect(17).top, grid.swatchRect(1).top);
+    for (int index : {0, 1, 15, 16, 42, 128, 254, 255}) {
+        const RECT swatch = grid.swatchRect(index);
+        EXPECT_EQ(drawnPixel(swatch.left, swatch.top), paletteColour(index)) << index;
+        EXPECT_EQ(drawnPixel(swatch.right - 1, swatch.bottom - 1), paletteColour(index)) << index;
+    }
+
+    // Over a swatch: its index and colour, and a ring around it (black inside white).
+    const RECT swatch42 = grid.swatchRect(42);
+    moveMouseTo(middleOf(swatch42));
+    EXPECT_EQ(preview().pointedText(), L"Index 42: #2A80FF (42, 128, 255)");
+    EXPECT_EQ(grid.marked(), 42);
+    EXPECT_EQ(drawnPixel(swatch42.left, swatch42.top), RGB(0, 0, 0));
+    EXPECT_EQ(drawnPixel(swatch42.left - 1, swatch42.top - 1), RGB(255, 255, 255));
+    EXPECT_EQ(drawnPixel(middleOf(swatch42)), paletteColour(42));
+
+    // Over the picture: the pixel's place, index and colour, its swatch marked.
+    const RECT shown = preview().pictureRect();
+    const int factor = preview().shownFactor();
+    moveMouseTo(POINT{shown.left + factor + 1, shown.top + 1});
+    EXPECT_EQ(preview().pointedText(), L"Pixel 1, 0: index 42, #2A80FF (42, 128, 255)");
+    EXPECT_EQ(grid.marked(), 42);
+    moveMouseTo(POINT{shown.left, shown.top + factor});
+    EXPECT_EQ(grid.marked(), 7);
+
+    // Between the two, and once the mouse leaves, nothing is named.
+    moveMouseTo(POINT{1, 1});
+    EXPECT_EQ(preview().pointedText(), L"");
+    EXPECT_EQ(grid.marked(), -1);
+    moveMouseTo(middleOf(grid.swatchRect(3)));
+    ::SendMessageW(preview().handle(), WM_MOUSELEAVE, 0, 0);
+    EXPECT_EQ(preview().pointedText(), L"");
+    EXPECT_EQ(grid.marked(), -1);
+
+    // A palette file without the palette tail: no colours to show, and the picture says why.
+    program.put("palette.bin", std::string(100, '\x01'));
+    form->openFile(program.put("secondpic.res", imageContainer({pcxItem(2, 2, {1, 2, 3, 4})})));
+    EXPECT_TRUE(preview().palette().empty());
+    EXPECT_EQ(preview().picture().width, 0);
+    EXPECT_EQ(preview().statusText().rfind(L"\u26A0 Does not decode: ", 0), 0u);
+}
+
+TEST_F(ImagePreviewWindowTest, ShowsAPictureChangedInTheExportFolderBesideTheOriginal) {
+    std::vector<std::string> items;
+    for (int row = 0; row < 6; ++row)
+        items.push_back(
+            pcxItem(4, 4, std::vector<std::uint8_t>(16, static_cast<std::uint8_t>(row))));
+    form->openFile(program.put("gamepic.res", imageContainer(items)));
+    ASSERT_TRUE(ctrlP());
+    EXPECT_EQ(preview().changedFile(), L"");
+
+    const std::string changed = pcxItem(7, 5, countingIndices(7, 5, 100)) + palette;
+    const auto png = [&](const std::string& item, std::span<const std::uint8_t> colours) {
+        const std::vector<std::uint8_t> bytes = itemAsPng(
+            std::span(reinterpret_cast<const std::uint8_t*>(item.data()), item.size()), colours);
+        return std::string(bytes.begin(), bytes.end());
+    };
+    // Colours the game's palette lacks: the palette of another game.
+    std::string foreignPalette = colourfulPalette(3);
+    for (std::size_t i = 1; i < foreignPalette.size(); ++i)
+        foreignPalette[i] = static_cast<char>(foreignPalette[i] ^ 0x55);
+    const std::span<const std::uint8_t> foreign(
+        reinterpret_cast<const std::uint8_t*>(foreignPalette.data()), foreignPalette.size());
+
+    // Row: the file written into the export folder, and whether it counts as changed.
+    const struct {
+        int row;
+        std::string name;
+        std::string bytes;
+        bool shown;
+    } cases[] = {
+        {0, "0000.pcx", changed, true},
+        {1, "0001.pcx", readFile(program.exportPath("0001.pcx")), false},  // written anew
+        {2, "0002.png", png(pcxItem(3, 2, countingIndices(3, 2, 50)), paletteBytes()), true},
+        {3, "0003.png", png(items[3], paletteBytes()), false},  // the same pixels
+        {4, "0004.pcx", "not a picture", true},
+        {5, "0005.png", png(pcxItem(3, 2, countingIndices(3, 2, 50)), foreign), true},
+    };
+    for (const auto& c : cases) writeFile(program.exportPath(c.name), c.bytes);
+    // The user comes back from the image editor: the current row's file is looked at again.
+    ::SendMessageW(preview().handle(), WM_ACTIVATEAPP, TRUE, 0);
+    for (const auto& c : cases) {
+        form->SG1->goToRow(c.row);
+        ASSERT_EQ(preview().picture().width, 4)
+            << c.name;  // the original, as the container holds it
+        EXPECT_EQ(preview().picture().indexAt(3, 3), c.row) << c.name;
+        if (c.shown) {
+            EXPECT_TRUE(std::filesystem::equivalent(std::filesystem::path(preview().changedFile()),
+                                                    program.exportPath(c.name)))
+                << c.name;
+        } else {
+            EXPECT_EQ(preview().changedFile(), L"") << c.name;
+            EXPECT_EQ(preview().changedCaption(), L"") << c.name;
+        }
+    }
+
+    // Shown as a pack would take it: a PNG's colours as the palette's indices; a file that does
+    // not decode and one with colours the palette lacks with the reason.
+    form->SG1->goToRow(2);
+    EXPECT_EQ(preview().changedCaption(), L"Changed: 0002.png");
+    ASSERT_EQ(preview().changedPicture().bitCount, 8);
+    EXPECT_EQ(preview().changedPicture().indexAt(2, 1), 55);
+    form->SG1->goToRow(4);
+    EXPECT_EQ(preview().changedPicture().width, 0);
+    EXPECT_EQ(preview().changedCaption().rfind(L"Changed: 0004.pcx\n\u26A0 Does not decode: ", 0),
+              0u);
+    form->SG1->goToRow(5);
+    const ImagePreview::Picture& foreignShown = preview().changedPicture();
+    ASSERT_EQ(foreignShown.width, 3);
+    EXPECT_EQ(foreignShown.bitCount, 24);
+    const std::wstring caption = preview().changedCaption();
+    EXPECT_EQ(caption.rfind(L"Changed: 0005.png\n\u26A0 ", 0), 0u);
+    EXPECT_NE(caption.find(L"palette"), std::wstring::npos);
+    const auto foreignColour = [&](int index) {
+        const auto at = [&](int channel) {
+            return static_cast<std::uint8_t>(
+                foreignPalette[static_cast<std::size_t>(1 + index * 3 + channel)]);
+        };
+        return RGB(at(0), at(1), at(2));
+    };
+    EXPECT_EQ(foreignShown.colourAt(1, 1), foreignColour(54));
+
+    // Side by side at one factor, each drawn in its own colours.
+    form->SG1->goToRow(0);
+    givePictureArea(240, 120);
+    preview().setZoom(3);
+    const RECT original = preview().pictureRect();
+    const RECT beside = preview().changedRect();
+    EXPECT_EQ(original.right - original.left, 12);
+    EXPECT_EQ(beside.right - beside.left, 21);
+    EXPECT_EQ(beside.bottom - beside.top, 15);
+    EXPECT_GE(beside.left, original.right + ImagePreview::kPictureGap);
+    EXPECT_EQ(drawnPixel(original.left, original.top), paletteColour(0));
+    for (const auto& [x, y] : {std::pair{0, 0}, std::pair{6, 0}, std::pair{3, 4}}) {
+        EXPECT_EQ(drawnPixel(beside.left + x * 3 + 2, beside.top + y * 3 + 2),
+                  paletteColour(100 + y * 7 + x))
+            << x << "," << y;
+    }
+    // Fitted: the larger of the two decides the factor.
+    preview().setZoom(ImagePreview::kFit);
+    EXPECT_EQ(preview().shownFactor(), 16);  // 7 pixels into half of 240 less the gap
+
+    // Saved by an image editor while the preview is shown: it appears when the user comes back
+    // to the program, and goes when the export's bytes are written back.
+    form->SG1->goToRow(1);
+    const std::string exported = readFile(program.exportPath("0001.pcx"));
+    writeFile(program.exportPath("0001.pcx"), changed);
+    EXPECT_EQ(preview().changedFile(), L"");
+    ::SendMessageW(preview().handle(), WM_ACTIVATEAPP, TRUE, 0);
+    EXPECT_TRUE(std::filesystem::equivalent(std::filesystem::path(preview().changedFile()),
+                                            program.exportPath("0001.pcx")));
+    EXPECT_EQ(preview().changedPicture().width, 7);
+    writeFile(program.exportPath("0001.pcx"), exported);
+    ::SendMessageW(preview().handle(), WM_ACTIVATEAPP, TRUE, 0);
+    EXPECT_EQ(preview().changedFile(), L"");
+    const RECT alone = preview().changedRect();
+    EXPECT_EQ(alone.right - alone.left, 0);
 }
 
 }  // namespace

@@ -1,8 +1,8 @@
 // Shows the window with a container open, for a screenshot (scripts/screenshot-windows):
 //   window_screenshot.exe PROGRAM_FOLDER CONTAINER [ROW]
 // Opens CONTAINER as the Open button would (its exports go into PROGRAM_FOLDER\dat), puts the
-// current row on ROW, shows the window, paints it, then prints "ready" and waits until the
-// window is closed.
+// current row on ROW, shows the window, paints it, then prints a line that starts with "ready"
+// (and gives the client area and the page control's place) and waits until the window is closed.
 #include <windows.h>
 
 #include <cstdio>
@@ -30,7 +30,15 @@ int main(int argc, char** argv) {
         ::SetFocus(form.SG1->handle());
         ::RedrawWindow(form.handle(), nullptr, nullptr,
                        RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
-        std::printf("ready\n");
+        // The line says how the controls lie under this graphics driver: the page control must
+        // end 1 pixel inside the client area, right and bottom.
+        RECT client{};
+        ::GetClientRect(form.handle(), &client);
+        RECT pages{};
+        ::GetWindowRect(form.PageControl1, &pages);
+        ::MapWindowPoints(nullptr, form.handle(), reinterpret_cast<POINT*>(&pages), 2);
+        std::printf("ready: client area %ldx%ld, PageControl1 (%ld, %ld)-(%ld, %ld)\n",
+                    client.right, client.bottom, pages.left, pages.top, pages.right, pages.bottom);
         std::fflush(stdout);
         MSG message;
         while (::GetMessageW(&message, nullptr, 0, 0) > 0) {
