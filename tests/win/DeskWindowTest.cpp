@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "DialogAnswers.h"
+#include "WindowDriving.h"
 #include "Fixtures.h"
 #include "UResText.h"
 #include "Win32Text.h"
@@ -20,46 +21,7 @@ namespace {
 
 using win::TForm1;
 
-constexpr wchar_t kTitle[] = L"Zarn RES Text Editor";
 using Texts = std::vector<std::string>;
-
-std::wstring textOf(HWND window) {
-    std::wstring text(static_cast<std::size_t>(::GetWindowTextLengthW(window)) + 1, L'\0');
-    text.resize(static_cast<std::size_t>(
-        ::GetWindowTextW(window, text.data(), static_cast<int>(text.size()))));
-    return text;
-}
-
-RECT windowRect(HWND window) {
-    RECT rect{};
-    ::GetWindowRect(window, &rect);
-    return rect;
-}
-
-bool sameRect(const RECT& a, const RECT& b) {
-    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
-}
-
-// Holds the Ctrl (and Shift) keys down for as long as it lives.
-class HeldKeys {
-public:
-    explicit HeldKeys(bool shift) {
-        BYTE keys[256] = {};
-        ::GetKeyboardState(keys);
-        keys[VK_CONTROL] = 0x80;
-        keys[VK_SHIFT] = shift ? 0x80 : 0;
-        ::SetKeyboardState(keys);
-    }
-    ~HeldKeys() {
-        BYTE keys[256] = {};
-        ::GetKeyboardState(keys);
-        keys[VK_CONTROL] = 0;
-        keys[VK_SHIFT] = 0;
-        ::SetKeyboardState(keys);
-    }
-    HeldKeys(const HeldKeys&) = delete;
-    HeldKeys& operator=(const HeldKeys&) = delete;
-};
 
 class DeskWindowTest : public ::testing::Test {
 protected:
@@ -85,11 +47,7 @@ protected:
 
     // A key as the message loop hands it to the window first; true when it was a shortcut.
     bool shortcut(WPARAM key, HWND target = nullptr) {
-        MSG message{};
-        message.hwnd = target ? target : editor();
-        message.message = WM_KEYDOWN;
-        message.wParam = key;
-        return form->handleShortcut(message);
+        return form->handleShortcut(keyDown(target ? target : editor(), key));
     }
 
     // Ctrl+Shift+O or Ctrl+Shift+S with `path` chosen in its dialog; what the dialogs showed.

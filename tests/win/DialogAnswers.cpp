@@ -1,4 +1,5 @@
 #include "DialogAnswers.h"
+#include "WindowDriving.h"
 
 #include <dlgs.h>
 
@@ -9,12 +10,6 @@ namespace zarn::test {
 namespace {
 
 DialogAnswers* active = nullptr;
-
-std::wstring textOf(HWND window) {
-    std::wstring text(static_cast<std::size_t>(::GetWindowTextLengthW(window)) + 1, L'\0');
-    text.resize(static_cast<std::size_t>(::GetWindowTextW(window, text.data(), static_cast<int>(text.size()))));
-    return text;
-}
 
 std::wstring classOf(HWND window) {
     wchar_t name[64] = {};

@@ -15,23 +15,13 @@
 #include "PcxFixtures.h"
 #include "PictureImport.h"
 #include "UResText.h"
+#include "WindowDriving.h"
 
 namespace zarn::test {
 namespace {
 
 using win::ImagePreview;
 using win::TForm1;
-
-RECT placeOf(HWND control) {
-    RECT rect{};
-    ::GetWindowRect(control, &rect);
-    ::MapWindowPoints(nullptr, ::GetParent(control), reinterpret_cast<POINT*>(&rect), 2);
-    return rect;
-}
-
-bool samePlace(const RECT& a, const RECT& b) {
-    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
-}
 
 // width x height indices counting up from `first`, so that every pixel tells its place.
 std::vector<std::uint8_t> countingIndices(int width, int height, int first) {
@@ -158,8 +148,8 @@ TEST_F(ImagePreviewWindowTest, IsOfferedOnlyForImageContainersAndMovesNoControl)
     // A window of its own, owned by the main window: no child control.
     EXPECT_FALSE(::GetWindowLongPtrW(preview().handle(), GWL_STYLE) & WS_CHILD);
     EXPECT_EQ(::GetWindow(preview().handle(), GW_OWNER), form->handle());
-    EXPECT_TRUE(samePlace(placeOf(form->SG1->handle()), tableBefore));
-    EXPECT_TRUE(samePlace(placeOf(form->btnAbout), aboutBefore));
+    EXPECT_TRUE(sameRect(placeOf(form->SG1->handle()), tableBefore));
+    EXPECT_TRUE(sameRect(placeOf(form->btnAbout), aboutBefore));
     EXPECT_TRUE(ctrlP());
     EXPECT_FALSE(preview().shown());
 

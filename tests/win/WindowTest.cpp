@@ -20,28 +20,12 @@
 #include "SystemErrors.h"
 #include "UResText.h"
 #include "Win32Text.h"
+#include "WindowDriving.h"
 
 namespace zarn::test {
 namespace {
 
 using win::TForm1;
-
-constexpr wchar_t kTitle[] = L"Zarn RES Text Editor";
-
-std::wstring textOf(HWND window) {
-    std::wstring text(static_cast<std::size_t>(::GetWindowTextLengthW(window)) + 1, L'\0');
-    text.resize(static_cast<std::size_t>(
-        ::GetWindowTextW(window, text.data(), static_cast<int>(text.size()))));
-    return text;
-}
-
-// A control's place and size in its parent's client area.
-RECT placeOf(HWND control) {
-    RECT rect{};
-    ::GetWindowRect(control, &rect);
-    ::MapWindowPoints(nullptr, ::GetParent(control), reinterpret_cast<POINT*>(&rect), 2);
-    return rect;
-}
 
 RECT clientOf(HWND window) {
     RECT rect{};
@@ -119,13 +103,7 @@ protected:
         ::SetKeyboardState(keys);
     }
     // A key pressed in the text editor, offered to the window's shortcuts; true when one took it.
-    bool shortcut(WPARAM key) {
-        MSG message{};
-        message.hwnd = editor();
-        message.message = WM_KEYDOWN;
-        message.wParam = key;
-        return form->handleShortcut(message);
-    }
+    bool shortcut(WPARAM key) { return form->handleShortcut(keyDown(editor(), key)); }
     std::pair<DWORD, DWORD> selection() const {
         DWORD start = 0;
         DWORD end = 0;
@@ -153,11 +131,7 @@ protected:
         ::GetKeyboardState(keys);
         keys[VK_SHIFT] = shift ? 0x80 : 0;
         ::SetKeyboardState(keys);
-        MSG message{};
-        message.hwnd = where;
-        message.message = WM_KEYDOWN;
-        message.wParam = VK_F3;
-        const bool handled = form->handleShortcut(message);
+        const bool handled = form->handleShortcut(keyDown(where, VK_F3));
         keys[VK_SHIFT] = 0;
         ::SetKeyboardState(keys);
         return handled;
