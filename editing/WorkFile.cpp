@@ -1,5 +1,8 @@
 #include "WorkFile.h"
 
+#include <exception>
+#include <optional>
+
 #include "CsvFile.h"
 #include "EditSession.h"
 #include "PoFile.h"
@@ -7,8 +10,69 @@
 
 namespace zarn {
 
+namespace {
+
+// A PO file's entries go from the reader through the rule straight into the list of new texts:
+// the file's entries are never all held. The rule needs the code page the header names, so
+// entries before the header (gettext's tools write it first) wait for it, copied.
+LoadedWorkFile readPoWorkFile(const std::string& path, std::size_t rowCount,
+                              const CodePage& current) {
+    struct Waiting {
+        std::string key;
+        std::string translation;
+        bool fuzzy;
+        long line;
+    };
+    LoadedWorkFile loaded{{}, current};
+    std::optional<TranslatedTextRule> rule;
+    std::exception_ptr pageRefused;  // told once the file itself was read without error
+    std::vector<Waiting> waiting;
+    std::u16string translation;
+    TranslatedText text;
+    const auto take = [&](const PoTranslation& entry) {
+        if (!rule) return;
+        utf16OfUtf8(entry.translation, translation);
+        if (rule->take(entry.key, translation, entry.fuzzy, entry.line, text))
+            loaded.texts.emplace_back(static_cast<int>(text.index), std::move(text.bytes));
+    };
+    bool pageKnown = false;
+    const auto knowPage = [&](const std::string& named) {
+        pageKnown = true;
+        try {
+            loaded.codePage = codePageForTranslation(std::nullopt, named, path, current);
+            rule.emplace(path, rowCount, loaded.codePage, true);
+        } catch (const TranslationError&) {
+            pageRefused = std::current_exception();
+        }
+        for (const Waiting& entry : waiting)
+            take({entry.key, entry.translation, entry.fuzzy, entry.line});
+        waiting = {};
+    };
+    readPoTranslations(
+        path,
+        [&](std::string_view named) {
+            if (!pageKnown) knowPage(std::string(named));
+        },
+        [&](const PoTranslation& entry) {
+            if (pageKnown)
+                take(entry);
+            else
+                waiting.push_back({std::string(entry.key), std::string(entry.translation),
+                                   entry.fuzzy, entry.line});
+        });
+    if (!pageKnown) knowPage("");
+    if (pageRefused) std::rethrow_exception(pageRefused);
+    rule->finish();
+    return loaded;
+}
+
+}  // namespace
+
 LoadedWorkFile readWorkFile(const std::string& path, std::size_t rowCount,
                             const CodePage& current) {
+    TranslationFormat format{};
+    if (translationFormatOf(path, format) && format != TranslationFormat::Csv)
+        return readPoWorkFile(path, rowCount, current);
     const TranslationFile file = readTranslationFile(path);
     LoadedWorkFile loaded{{}, codePageForTranslation(std::nullopt, file.codePage, path, current)};
     std::vector<TranslatedText> texts = translatedTexts(file, path, rowCount, loaded.codePage);

@@ -84,8 +84,8 @@ std::string charsetOf(const char* header) {
     return text.substr(start, text.find_first_of(" \t\n", start) - start);
 }
 
-std::string shown(const std::optional<std::string>& text) {
-    return text ? "\"" + *text + "\"" : "(none)";
+std::string shown(const std::optional<std::string_view>& text) {
+    return text ? "\"" + std::string(*text) + "\"" : "(none)";
 }
 
 }  // namespace
@@ -113,15 +113,17 @@ GettextPoRead readWithGettext(std::string_view text) {
         messages(po_message_iterator(file, nullptr), &po_message_iterator_free);
     while (po_message_t message = po_next_message(messages.get())) {
         PoEntry entry;
-        if (const char* context = po_message_msgctxt(message)) entry.context = context;
-        entry.id = po_message_msgid(message);
+        // Kept: the strings are gettext's until the file is freed.
+        const auto keep = [&read](const char* string) { return read.strings.keep(string); };
+        if (const char* context = po_message_msgctxt(message)) entry.context = keep(context);
+        entry.id = keep(po_message_msgid(message));
         if (const char* plural = po_message_msgid_plural(message)) {
-            entry.idPlural = plural;
+            entry.idPlural = keep(plural);
             for (int i = 0; const char* form = po_message_msgstr_plural(message, i); ++i) {
-                entry.translations.emplace_back(form);
+                entry.translations.push_back(keep(form));
             }
         } else {
-            entry.translations.emplace_back(po_message_msgstr(message));
+            entry.translations.push_back(keep(po_message_msgstr(message)));
         }
         entry.fuzzy = po_message_is_fuzzy(message) != 0;
         entry.obsolete = po_message_is_obsolete(message) != 0;
@@ -159,15 +161,20 @@ std::string differenceFromGettext(const PoFileContent& ours, const GettextPoRead
         if (a.context != b.context) {
             return which + "msgctxt " + shown(a.context) + ", gettext " + shown(b.context);
         }
-        if (a.id != b.id) return which + "msgid \"" + a.id + "\", gettext \"" + b.id + "\"";
+        if (a.id != b.id) {
+            return which + "msgid \"" + std::string(a.id) + "\", gettext \"" + std::string(b.id) +
+                   "\"";
+        }
         if (a.idPlural != b.idPlural) {
             return which + "msgid_plural " + shown(a.idPlural) + ", gettext " + shown(b.idPlural);
         }
         if (a.translations != b.translations) {
             std::string difference = which + "msgstr";
-            for (const std::string& form : a.translations) difference += " \"" + form + "\"";
+            for (const std::string_view form : a.translations)
+                difference += " \"" + std::string(form) + "\"";
             difference += ", gettext";
-            for (const std::string& form : b.translations) difference += " \"" + form + "\"";
+            for (const std::string_view form : b.translations)
+                difference += " \"" + std::string(form) + "\"";
             return difference;
         }
         if (a.fuzzy != b.fuzzy)

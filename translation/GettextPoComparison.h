@@ -16,6 +16,7 @@ struct GettextPoRead {
     bool accepted = false;  // no error, only warnings at most
     std::vector<std::string> errors;
     std::vector<PoEntry> entries;  // of the default domain, line left 0
+    TextArena strings;             // what the entries view
     std::string charset;           // as the header names it, "" without one
 };
 

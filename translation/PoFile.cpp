@@ -156,7 +156,7 @@ namespace {
 
 // Every character kept, a U+FEFF at the start too. The reader has refused text that is not
 // UTF-8.
-std::u16string decodeUtf8(const std::string& bytes) {
+std::u16string decodeUtf8(std::string_view bytes) {
     return utf::utf8ToUtf16(bytes).value_or(std::u16string());
 }
 
@@ -194,28 +194,26 @@ std::string headerField(std::string_view header, std::string_view name) {
 
 }  // namespace
 
-std::vector<TranslationEntry> readPo(const std::string& path, std::string* codePage) {
-    if (codePage != nullptr) codePage->clear();
-    const std::string text = readWholeFile(path);  // also tells an unreadable file plainly
-    if (text.starts_with("\xEF\xBB\xBF")) {
+void readPoTranslations(const std::string& path,
+                        const std::function<void(std::string_view)>& onHeader,
+                        const std::function<void(const PoTranslation&)>& onEntry) {
+    ByteBuffer text = readFileBytes(path);  // also tells an unreadable file plainly
+    if (text.view().starts_with("\xEF\xBB\xBF")) {
         throw TranslationError(path +
                                ":1: the file starts with a byte order mark (U+FEFF), which "
                                "gettext's tools do not read either; remove it, for example "
                                "with: sed -i '1s/^\\xEF\\xBB\\xBF//' " +
                                path);
     }
-    // Each entry taken as it is read: the file's entries are never all held twice.
-    std::vector<TranslationEntry> entries;
-    entries.reserve(text.size() / 128);  // about the size of an entry restext writes
-    std::vector<std::string> errors;     // of the entries, told when the file has no other error
-    const PoFileContent content = parsePo(text, path, [&](PoEntry& read) {
+    std::vector<std::string> errors;  // of the entries, told when the file has no other error
+    const PoFileContent content = parsePo(std::move(text), path, [&](PoEntry& read) {
         if (read.obsolete) return;
         const auto where = [&] { return path + ":" + std::to_string(read.line) + ": "; };
         if (!read.context) {
             if (read.id.empty()) {  // the header
-                if (codePage != nullptr && !read.translations.empty()) {
-                    *codePage = headerField(read.translations.front(), kPoCodePageField);
-                }
+                onHeader(read.translations.empty()
+                             ? std::string()
+                             : headerField(read.translations.front(), kPoCodePageField));
                 return;
             }
             errors.push_back(where() +
@@ -224,16 +222,11 @@ std::vector<TranslationEntry> readPo(const std::string& path, std::string* codeP
             return;
         }
         if (read.idPlural) {
-            errors.push_back(where() + "entry " + *read.context +
+            errors.push_back(where() + "entry " + std::string(*read.context) +
                              ": plural entries are not supported");
             return;
         }
-        TranslationEntry entry;
-        entry.line = read.line;
-        entry.fuzzy = read.fuzzy;
-        entry.key = std::move(*read.context);
-        entry.translation = decodeUtf8(read.translations.front());
-        entries.push_back(std::move(entry));
+        onEntry({*read.context, read.translations.front(), read.fuzzy, read.line});
     });
     for (const std::string& warning : content.warnings) {
         std::cerr << "restext: warning: " << warning << '\n';
@@ -244,6 +237,21 @@ std::vector<TranslationEntry> readPo(const std::string& path, std::string* codeP
         throwAll(problems);
     }
     if (!errors.empty()) throwAll(errors);
+}
+
+std::vector<TranslationEntry> readPo(const std::string& path, std::string* codePage) {
+    if (codePage != nullptr) codePage->clear();
+    // Each entry taken as it is read: the file's entries are never all held twice.
+    std::vector<TranslationEntry> entries;
+    readPoTranslations(
+        path,
+        [codePage](std::string_view named) {
+            if (codePage != nullptr) *codePage = named;
+        },
+        [&entries](const PoTranslation& read) {
+            entries.push_back(
+                {std::string(read.key), decodeUtf8(read.translation), read.fuzzy, read.line});
+        });
     return entries;
 }
 

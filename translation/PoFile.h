@@ -1,6 +1,8 @@
 #pragma once
 
+#include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "CodePage.h"
@@ -44,5 +46,22 @@ void appendPoEntry(std::string& out, const SourceEntry& entry);
 // without msgctxt, a plural entry and a byte order mark at the start of the file.
 // Characters are kept as written, U+FEFF included.
 std::vector<TranslationEntry> readPo(const std::string& path, std::string* codePage = nullptr);
+
+// A translated entry of a PO file as readPoTranslations hands it on; its views are valid
+// during the call only.
+struct PoTranslation {
+    std::string_view key;          // the msgctxt
+    std::string_view translation;  // the msgstr, UTF-8
+    bool fuzzy = false;
+    long line = 0;
+};
+
+// What readPo reads, handed on as the file is read instead of kept in a list: onHeader
+// receives the header's kPoCodePageField ("" without one) when the header entry comes, onEntry
+// every entry that readPo returns, in file order. Throws what readPo throws, once the whole
+// file has been read, so that a caller keeps what it was handed until then.
+void readPoTranslations(const std::string& path,
+                        const std::function<void(std::string_view)>& onHeader,
+                        const std::function<void(const PoTranslation&)>& onEntry);
 
 }  // namespace zarn

@@ -112,7 +112,8 @@ enum class Tok {
 
 struct Token {
     Tok kind = Tok::End;
-    std::string text;  // of a string (up to a zero byte in it), a comment or a name
+    std::string text;          // of a comment or a name
+    std::string_view string;  // of a string, up to a zero byte in it
     long number = 0;
     long line = 0;
     bool obsolete = false;  // after "#~" on its line
@@ -124,7 +125,7 @@ struct Token {
 
 // A string of an entry, its quoted parts joined.
 struct Strings {
-    std::string text;
+    std::string_view text;
     long zeroByteLine = 0;   // of the first part that held a zero byte
     bool unchecked = false;  // a part of it is
 };
@@ -134,29 +135,6 @@ struct Strings {
 struct Char {
     std::size_t begin = 0;
     std::size_t length = 0;
-};
-
-// The keys of the entries read so far, one after another in large blocks: a million entries
-// cost a few blocks rather than a million small strings. A key kept stays where it is.
-class KeyStore {
-public:
-    std::string_view keep(std::string_view key) {
-        if (m_blocks.empty() || m_capacity - m_used < key.size()) {
-            m_capacity = std::max(kBlockSize, key.size());
-            m_blocks.push_back(std::make_unique_for_overwrite<char[]>(m_capacity));
-            m_used = 0;
-        }
-        char* at = m_blocks.back().get() + m_used;
-        std::copy(key.begin(), key.end(), at);
-        m_used += key.size();
-        return {at, key.size()};
-    }
-
-private:
-    static constexpr std::size_t kBlockSize = std::size_t{1} << 20;
-    std::vector<std::unique_ptr<char[]>> m_blocks;
-    std::size_t m_capacity = 0;  // of the last block
-    std::size_t m_used = 0;      // of it
 };
 
 // The line of each key kept: the keys in order of arrival, found through one flat table of
@@ -289,8 +267,8 @@ private:
     // character starts that needs a complaint. A byte that could (one of a character that is
     // not valid in the file's charset) ends the run, and get() takes it from there. In a
     // comment characters are not checked, and only a line break or a backslash ends the run.
-    void takePlainRun(std::string& out, bool inComment) {
-        if (!pushedBack_.empty() || endSeen_) return;
+    std::string_view takePlainRun(bool inComment) {
+        if (!pushedBack_.empty() || endSeen_) return {};
         const std::size_t start = pos_;
         while (pos_ < text_.size()) {
             const char c = text_[pos_];
@@ -309,7 +287,7 @@ private:
             if (!utf8.valid) break;
             pos_ += utf8.length;
         }
-        out.append(text_.substr(start, pos_ - start));
+        return text_.substr(start, pos_ - start);
     }
 
     // The next character, with backslash-newline pairs skipped and lines counted.
@@ -390,8 +368,8 @@ private:
                     const bool flags = is(c, ',') || is(c, '!');
                     while (c.length != 0 && !is(c, '\n')) {
                         if (flags) comment.text.append(text_.substr(c.begin, c.length));
-                        takePlainRun(flags ? comment.text : skipped_, true);
-                        skipped_.clear();
+                        const std::string_view run = takePlainRun(true);
+                        if (flags) comment.text.append(run);
                         c = get();
                     }
                     obsolete_ = false;
@@ -413,10 +391,36 @@ private:
     }
 
     Token lexString() {
-        std::string bytes;
         uncheckedBytes_ = false;
+        // Most strings lie on one line without an escape: they are a view of the text.
+        const bool plain = pushedBack_.empty() && !endSeen_;
+        std::string_view bytes = takePlainRun(false);
+        if (plain && pos_ < text_.size() && text_[pos_] == '"') {
+            ++pos_;
+        } else {
+            bytes = out_.pieced.keep(pieceString(bytes));
+        }
+        Token t = token(previous_ ? Tok::PrevString : Tok::String);
+        t.unchecked = uncheckedBytes_;
+        // gettext hands each string on as C text: it ends at a zero byte.
+        const std::size_t zero = bytes.find('\0');
+        t.zeroByte = zero != std::string_view::npos;
+        if (t.zeroByte) bytes = bytes.substr(0, zero);
+        // U+0004 separates msgctxt from msgid in compiled catalogs.
+        if (bytes.find('\x04') != std::string_view::npos) {
+            error(line_, "context separator <EOT> within string");
+        }
+        t.string = bytes;
+        return t;
+    }
+
+    // The rest of a string that is not a plain run, character by character, after the part
+    // already taken.
+    const std::string& pieceString(std::string_view taken) {
+        std::string& bytes = piecing_;
+        bytes.assign(taken);
         while (true) {
-            takePlainRun(bytes, false);
+            bytes.append(takePlainRun(false));
             const Char c = get();
             if (c.length == 0) {
                 error(line_, "end-of-file within string");
@@ -438,18 +442,7 @@ private:
             }
             bytes.append(text_.substr(c.begin, c.length));
         }
-        Token t = token(previous_ ? Tok::PrevString : Tok::String);
-        t.unchecked = uncheckedBytes_;
-        // gettext hands each string on as C text: it ends at a zero byte.
-        const std::size_t zero = bytes.find('\0');
-        t.zeroByte = zero != std::string::npos;
-        if (t.zeroByte) bytes.resize(zero);
-        // U+0004 separates msgctxt from msgid in compiled catalogs.
-        if (bytes.find('\x04') != std::string::npos) {
-            error(line_, "context separator <EOT> within string");
-        }
-        t.text = std::move(bytes);
-        return t;
+        return bytes;
     }
 
     // After a backslash in a string: C's escapes, octal of up to three digits and hexadecimal
@@ -593,9 +586,9 @@ private:
     }
 
     void domainDirective(const Token& keyword, const Token& domain) {
-        domain_ = domain.text;
+        domain_ = domain.string;
         problem(keyword.line,
-                "domain \"" + domain.text +
+                "domain \"" + domain_ +
                     "\": the entries after a domain directive belong to another catalog, "
                     "which restext does not read; remove the directive",
                 true);
@@ -607,17 +600,22 @@ private:
             syntaxError();
             return false;
         }
+        bool joining = false;  // parts with text, joined in joining_
         while (peek().kind == kind) {
-            Token part = take();
+            const Token part = take();
             noteObsolete(part);
             if (part.zeroByte && out.zeroByteLine == 0) out.zeroByteLine = part.line;
             out.unchecked = out.unchecked || part.unchecked;
+            if (part.string.empty()) continue;
             if (out.text.empty()) {
-                out.text = std::move(part.text);
-            } else {
-                out.text += part.text;
+                out.text = part.string;
+                continue;
             }
+            if (!joining) joining_.assign(out.text);
+            joining = true;
+            joining_.append(part.string);
         }
+        if (joining) out.text = out_.pieced.keep(joining_);
         return true;
     }
 
@@ -649,7 +647,14 @@ private:
             }
         }
 
-        PoEntry entry;
+        // One entry and its list of translations serve every entry: no allocation per entry.
+        PoEntry& entry = entry_;
+        entry.context.reset();
+        entry.idPlural.reset();
+        entry.translations.clear();
+        entry.line = 0;
+        std::vector<Strings>& translations = translations_;
+        translations.clear();
         Strings context;
         Strings id;
         long idLine = 0;
@@ -658,7 +663,7 @@ private:
             noteObsolete(keyword);
             entry.line = keyword.line;
             if (!strings(Tok::String, context)) return false;
-            entry.context = std::move(context.text);
+            entry.context = context.text;
             if (peek().kind != Tok::Msgid) return syntaxError(), false;
         } else if (peek().kind != Tok::Msgid) {
             return syntaxError(), false;
@@ -668,11 +673,10 @@ private:
         idLine = msgid.line;
         if (entry.line == 0) entry.line = idLine;
         if (!strings(Tok::String, id)) return false;
-        entry.id = std::move(id.text);
+        entry.id = id.text;
         entry.obsolete = msgid.obsolete;
 
         bool anyUnchecked = context.unchecked || id.unchecked;
-        std::vector<Strings> translations;
         if (peek().kind == Tok::Msgstr) {
             const Token msgstr = take();
             noteObsolete(msgstr);
@@ -687,7 +691,7 @@ private:
             noteObsolete(take());
             Strings plural;
             if (!strings(Tok::String, plural)) return false;
-            entry.idPlural = std::move(plural.text);
+            entry.idPlural = plural.text;
             anyUnchecked = anyUnchecked || plural.unchecked;
             pluralCounter_ = 0;
             if (peek().kind != Tok::Msgstr) {
@@ -705,9 +709,9 @@ private:
         peek();
         for (Strings& translation : translations) {
             anyUnchecked = anyUnchecked || translation.unchecked;
-            entry.translations.push_back(std::move(translation.text));
+            entry.translations.push_back(translation.text);
         }
-        addEntry(std::move(entry), idLine, context.zeroByteLine, translations, anyUnchecked);
+        addEntry(entry, idLine, context.zeroByteLine, translations, anyUnchecked);
         return true;
     }
 
@@ -734,7 +738,7 @@ private:
         }
     }
 
-    void addEntry(PoEntry entry, long idLine, long contextZeroByteLine,
+    void addEntry(PoEntry& entry, long idLine, long contextZeroByteLine,
                   const std::vector<Strings>& translations, bool anyUnchecked) {
         const bool fuzzy = std::exchange(fuzzy_, false);
         if (!entry.context && entry.id.empty() && !entry.obsolete) {
@@ -782,7 +786,7 @@ private:
         if (onEntry_ != nullptr) {
             (*onEntry_)(entry);
         } else {
-            out_.entries.push_back(std::move(entry));
+            out_.entries.push_back(entry);
         }
     }
 
@@ -791,7 +795,7 @@ private:
         if (entry.context && !isValidUtf8(*entry.context)) return "msgctxt";
         if (!isValidUtf8(entry.id)) return "msgid";
         if (entry.idPlural && !isValidUtf8(*entry.idPlural)) return "msgid_plural";
-        for (const std::string& translation : entry.translations) {
+        for (const std::string_view translation : entry.translations) {
             if (!isValidUtf8(translation)) return "msgstr";
         }
         return nullptr;
@@ -799,9 +803,9 @@ private:
 
     // The charset as gettext finds it: the text after "charset=" anywhere in the header, up to
     // a blank or a line break. From here on characters are checked in it.
-    void readHeader(const std::string& header) {
+    void readHeader(std::string_view header) {
         const std::size_t at = header.find("charset=");
-        if (at == std::string::npos) {
+        if (at == std::string_view::npos) {
             if (!name_.ends_with(".pot")) {
                 out_.warnings.push_back(name_ +
                                         ": the header names no charset; the file is read as UTF-8");
@@ -809,8 +813,8 @@ private:
             return;
         }
         const std::size_t start = at + 8;
-        const std::string charset =
-            header.substr(start, header.find_first_of(" \t\n", start) - start);
+        const std::string charset(
+            header.substr(start, header.find_first_of(" \t\n", start) - start));
         if (equalsIgnoringAsciiCase(charset, "UTF-8")) {
             check_ = CharCheck::Utf8;
         } else if (equalsIgnoringAsciiCase(charset, "ASCII") ||
@@ -860,10 +864,13 @@ private:
     bool inconsistentReported_ = false;
     long pluralCounter_ = 0;
     bool uncheckedBytes_ = false;      // in the string being read
-    std::string skipped_;              // the text of a comment that is not kept
+    std::string piecing_;  // a string that is not a plain run, put together
+    std::string joining_;  // the parts of a string continued over lines, put together
+    PoEntry entry_;        // being read
+    std::vector<Strings> translations_;  // of it
     std::string domain_ = "messages";  // gettext's default domain
     std::string key_;                  // of the entry being added
-    KeyStore keys_;
+    TextArena keys_;  // of the entries read so far
     FirstLines firstLines_;  // of each entry's msgid, by key
 };
 
@@ -871,14 +878,21 @@ private:
 
 PoFileContent parsePo(std::string_view text, const std::string& name) {
     PoFileContent content;
-    PoParser(text, name, content, nullptr).parseFile();
+    content.text = ByteBuffer(text);
+    PoParser(content.text.view(), name, content, nullptr).parseFile();
     return content;
 }
 
 PoFileContent parsePo(std::string_view text, const std::string& name,
                       const std::function<void(PoEntry&)>& onEntry) {
+    return parsePo(ByteBuffer(text), name, onEntry);
+}
+
+PoFileContent parsePo(ByteBuffer text, const std::string& name,
+                      const std::function<void(PoEntry&)>& onEntry) {
     PoFileContent content;
-    PoParser(text, name, content, &onEntry).parseFile();
+    content.text = std::move(text);
+    PoParser(content.text.view(), name, content, &onEntry).parseFile();
     return content;
 }
 

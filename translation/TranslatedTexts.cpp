@@ -41,7 +41,7 @@ std::string describeCharacter(std::u16string_view text, std::size_t index) {
 
 // Digits only, as export writes the index; false for anything else. An index of more digits
 // than any container has items stays a number, only larger than the largest one.
-bool parseIndex(const std::string& key, std::uint64_t& index) {
+bool parseIndex(std::string_view key, std::uint64_t& index) {
     if (key.empty()) return false;
     constexpr std::uint64_t kBeyondAnyItem = std::uint64_t{1} << 40;
     std::uint64_t value = 0;
@@ -95,68 +95,80 @@ CodePage codePageForTranslation(const std::optional<std::string>& given,
 
 std::vector<TranslatedText> translatedTexts(const TranslationFile& file, const std::string& path,
                                             std::size_t itemCount, const CodePage& codePage) {
-    const std::vector<TranslationEntry>& entries = file.entries;
-    const bool fromPo = file.po;
-    std::vector<std::string> problems;
-    std::vector<long> translatedOnLine(itemCount, 0);
+    TranslatedTextRule rule(path, itemCount, codePage, file.po);
     std::vector<TranslatedText> texts;
-    texts.reserve(entries.size());
-    // Whether the page has a character of its own where a PO file writes the stand-in.
-    const bool replaceStandIn =
-        fromPo && !codePage.canEncode(std::u16string(1, kPoReservedCharStandIn));
-    std::u16string translation;
-    for (const TranslationEntry& entry : entries) {
-        // Built for a refused entry only: a million good ones cost no message each.
-        const auto where = [&] {
-            return path + ":" + std::to_string(entry.line) + ": entry " +
-                   (entry.key.empty() ? "without an index" : "\"" + entry.key + "\"") + ": ";
-        };
-        std::uint64_t index = 0;
-        if (!parseIndex(entry.key, index)) {
-            problems.push_back(where() + "the index must be a number");
-            continue;
-        }
-        if (index >= itemCount) {
-            problems.push_back(
-                where() + "the container has no item " + entry.key +
-                (itemCount == 0 ? " (it has no items)"
-                                : " (its items are 0 to " + std::to_string(itemCount - 1) + ")"));
-            continue;
-        }
-        if (translatedOnLine[index] != 0) {
-            problems.push_back(where() + "item " + std::to_string(index) +
-                               " is already given on line " +
-                               std::to_string(translatedOnLine[index]));
-            continue;
-        }
-        translatedOnLine[index] = entry.line;
-        if (entry.fuzzy || entry.translation.empty()) continue;
-
-        std::u16string_view shown = entry.translation;
-        if (replaceStandIn && shown.find(kPoReservedCharStandIn) != shown.npos) {
-            translation = entry.translation;
-            std::replace(translation.begin(), translation.end(), kPoReservedCharStandIn,
-                         kPoReservedChar);  // see writePo
-            shown = translation;
-        }
-        TranslatedText text;
-        std::size_t badIndex = 0;
-        if (!codePage.encode(shown, text.bytes, &badIndex)) {
-            problems.push_back(where() + describeCharacter(shown, badIndex) +
-                               " cannot be written in " + codePage.name());
-            continue;
-        }
-        text.index = static_cast<std::size_t>(index);
-        text.line = entry.line;
-        texts.push_back(std::move(text));
+    texts.reserve(file.entries.size());
+    TranslatedText text;
+    for (const TranslationEntry& entry : file.entries) {
+        if (rule.take(entry.key, entry.translation, entry.fuzzy, entry.line, text))
+            texts.push_back(std::move(text));
     }
-    if (!problems.empty()) {
-        std::string message;
-        for (const std::string& problem : problems) message += problem + "\n";
-        message += "nothing written";
-        throw TranslationError(message);
-    }
+    rule.finish();
     return texts;
+}
+
+TranslatedTextRule::TranslatedTextRule(const std::string& path, std::size_t itemCount,
+                                       const CodePage& codePage, bool fromPo)
+    : m_path(path),
+      m_itemCount(itemCount),
+      m_codePage(codePage),
+      // Whether the page has a character of its own where a PO file writes the stand-in.
+      m_replaceStandIn(fromPo &&
+                       !codePage.canEncode(std::u16string(1, kPoReservedCharStandIn))),
+      m_translatedOnLine(itemCount, 0) {}
+
+bool TranslatedTextRule::take(std::string_view key, std::u16string_view translation, bool fuzzy,
+                              long line, TranslatedText& text) {
+    // Built for a refused entry only: a million good ones cost no message each.
+    const auto where = [&] {
+        return m_path + ":" + std::to_string(line) + ": entry " +
+               (key.empty() ? "without an index" : "\"" + std::string(key) + "\"") + ": ";
+    };
+    std::uint64_t index = 0;
+    if (!parseIndex(key, index)) {
+        m_problems.push_back(where() + "the index must be a number");
+        return false;
+    }
+    if (index >= m_itemCount) {
+        m_problems.push_back(where() + "the container has no item " + std::string(key) +
+                             (m_itemCount == 0 ? " (it has no items)"
+                                               : " (its items are 0 to " +
+                                                     std::to_string(m_itemCount - 1) + ")"));
+        return false;
+    }
+    if (m_translatedOnLine[index] != 0) {
+        m_problems.push_back(where() + "item " + std::to_string(index) +
+                             " is already given on line " +
+                             std::to_string(m_translatedOnLine[index]));
+        return false;
+    }
+    m_translatedOnLine[index] = line;
+    if (fuzzy || translation.empty()) return false;
+
+    std::u16string_view shown = translation;
+    if (m_replaceStandIn && shown.find(kPoReservedCharStandIn) != shown.npos) {
+        m_replaced = translation;
+        std::replace(m_replaced.begin(), m_replaced.end(), kPoReservedCharStandIn,
+                     kPoReservedChar);  // see writePo
+        shown = m_replaced;
+    }
+    std::size_t badIndex = 0;
+    if (!m_codePage.encode(shown, text.bytes, &badIndex)) {
+        m_problems.push_back(where() + describeCharacter(shown, badIndex) +
+                             " cannot be written in " + m_codePage.name());
+        return false;
+    }
+    text.index = static_cast<std::size_t>(index);
+    text.line = line;
+    return true;
+}
+
+void TranslatedTextRule::finish() const {
+    if (m_problems.empty()) return;
+    std::string message;
+    for (const std::string& problem : m_problems) message += problem + "\n";
+    message += "nothing written";
+    throw TranslationError(message);
 }
 
 }  // namespace zarn

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "CodePage.h"
@@ -50,5 +51,30 @@ struct TranslatedText {
 // In a PO file U+F704 stands for the byte 0x04, which gettext keeps for itself.
 std::vector<TranslatedText> translatedTexts(const TranslationFile& file, const std::string& path,
                                             std::size_t itemCount, const CodePage& codePage);
+
+// The same rule taken entry by entry, for a reader that hands entries on as it reads them: no
+// list of all entries is needed between the file and the new texts.
+class TranslatedTextRule {
+public:
+    // fromPo: the entries come from a PO file (see translatedTexts).
+    TranslatedTextRule(const std::string& path, std::size_t itemCount, const CodePage& codePage,
+                       bool fromPo);
+
+    // The next entry of the file. True when it gives its item a new text, which is put in text;
+    // false when it leaves the item as it is or is refused.
+    bool take(std::string_view key, std::u16string_view translation, bool fuzzy, long line,
+              TranslatedText& text);
+    // Throws TranslationError listing every entry refused, when any was.
+    void finish() const;
+
+private:
+    const std::string& m_path;
+    std::size_t m_itemCount;
+    CodePage m_codePage;
+    bool m_replaceStandIn;  // see translatedTexts
+    std::vector<long> m_translatedOnLine;  // by item, 0 for none yet
+    std::vector<std::string> m_problems;
+    std::u16string m_replaced;  // a translation with the stand-in replaced
+};
 
 }  // namespace zarn

@@ -69,6 +69,31 @@ void appendUtf8(std::string& out, std::u16string_view text) {
     out.resize(static_cast<std::size_t>(at - out.data()));
 }
 
+void utf16OfUtf8(std::string_view utf8, std::u16string& out) {
+    out.resize(utf8.size());  // never more units than bytes
+    std::size_t length = 0;
+    for (std::size_t i = 0; i < utf8.size();) {
+        const auto lead = static_cast<unsigned char>(utf8[i]);
+        const std::size_t size = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+        if (lead >= 0x80 && (lead < 0xC2 || lead > 0xF4 || i + size > utf8.size())) {
+            out[length++] = u'\uFFFD';
+            ++i;
+            continue;
+        }
+        char32_t c = size == 1 ? lead : lead & (0x7F >> size);
+        for (std::size_t k = 1; k < size; ++k)
+            c = c << 6 | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
+        i += size;
+        if (c >= 0x10000) {
+            out[length++] = static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10));
+            out[length++] = static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF));
+        } else {
+            out[length++] = static_cast<char16_t>(c);
+        }
+    }
+    out.resize(length);
+}
+
 void appendNumber(std::string& out, std::int64_t number) {
     char digits[24];
     const auto end = std::to_chars(std::begin(digits), std::end(digits), number).ptr;
@@ -90,6 +115,21 @@ std::string readWholeFile(const std::string& path) {
             content.append(buffer, count);
         }
         return content;
+    } catch (const ResError& error) {
+        throw TranslationError(error.what());
+    }
+}
+
+ByteBuffer readFileBytes(const std::string& path) {
+    try {
+        const auto file = systemFileSystem().openRead(path);
+        const std::int64_t size = file->size();
+        ByteBuffer bytes(static_cast<std::size_t>(std::max<std::int64_t>(size, 0)));
+        // Writers are denied while the file is open, so it holds what its size says; should a
+        // system give less, the buffer is cut to what was read.
+        const std::size_t read = file->readAt(0, bytes.data(), bytes.size());
+        if (read < bytes.size()) return ByteBuffer(bytes.view().substr(0, read));
+        return bytes;
     } catch (const ResError& error) {
         throw TranslationError(error.what());
     }

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -45,10 +48,38 @@ std::string utf8Of(std::u16string_view text);
 // The same, appended to out.
 void appendUtf8(std::string& out, std::u16string_view text);
 
+// UTF-8 that a reader checked as UTF-16, into out, whose room is kept for the next text. Only
+// for checked text: a bad lead byte gives U+FFFD, other faults are not looked for.
+void utf16OfUtf8(std::string_view utf8, std::u16string& out);
+
 // A number in decimal, appended to out.
 void appendNumber(std::string& out, std::int64_t number);
 
 // The whole file, or TranslationError("Cannot open file ...") when it cannot be read.
 std::string readWholeFile(const std::string& path);
+
+// Bytes that stay where they are while their owner moves, so that views of them stay valid:
+// a file's text that a reader hands out in pieces.
+class ByteBuffer {
+public:
+    ByteBuffer() = default;
+    explicit ByteBuffer(std::size_t size)
+        : m_bytes(std::make_unique_for_overwrite<char[]>(size)), m_size(size) {}
+    explicit ByteBuffer(std::string_view copied) : ByteBuffer(copied.size()) {
+        std::copy(copied.begin(), copied.end(), m_bytes.get());
+    }
+
+    char* data() { return m_bytes.get(); }
+    std::size_t size() const { return m_size; }
+    std::string_view view() const { return {m_bytes.get(), m_size}; }
+
+private:
+    std::unique_ptr<char[]> m_bytes;
+    std::size_t m_size = 0;
+};
+
+// The whole file read straight into one buffer (no copy on the way), or
+// TranslationError("Cannot open file ...") when it cannot be read.
+ByteBuffer readFileBytes(const std::string& path);
 
 }  // namespace zarn

@@ -93,5 +93,59 @@ TEST_F(WorkFile, AFileThatNamesItsCodePageIsReadInIt) {
     EXPECT_EQ(loaded.texts, (std::vector<std::pair<int, std::string>>{{1, "\xD9\xE8\xF2"}}));
 }
 
+// A PO file is read entry by entry; its header names the code page, wherever it stands.
+TEST_F(WorkFile, APoFileIsReadInTheCodePageItsHeaderNames) {
+    const std::string header =
+        "msgid \"\"\nmsgstr \"Content-Type: text/plain; charset=UTF-8\\n\"\n"
+        "\"X-Zarn-Codepage: windows-1251\\n\"\n\n";
+    const std::string shield = "msgctxt \"1\"\nmsgid \"Shield\"\nmsgstr \"\xD0\xA9\xD0\xB8\xD1\x82\"\n\n";
+    const std::string sword = "msgctxt \"0\"\nmsgid \"Sword\"\nmsgstr \"\xD0\x9C\xD0\xB5\xD1\x87\"\n\n";
+    const std::vector<std::pair<int, std::string>> inWindows1251 = {{1, "\xD9\xE8\xF2"},
+                                                                    {0, "\xCC\xE5\xF7"}};
+    for (const std::string& text :
+         {header + shield + sword, shield + header + sword, shield + sword + header}) {
+        const LoadedWorkFile loaded =
+            readWorkFile(folder.put("cyrillic.po", text), table.rows.size(), codePage);
+        EXPECT_EQ(loaded.codePage.name(), "windows-1251") << text;
+        EXPECT_EQ(loaded.texts, inWindows1251) << text;
+    }
+}
+
+// What is refused, in the order the file gives it: the file's own faults before a code page it
+// names that is none, and that before the entries it could not take.
+TEST_F(WorkFile, APoFileIsRefusedForItsFirstKindOfFault) {
+    const std::string unknownPage =
+        "msgid \"\"\nmsgstr \"Content-Type: text/plain; charset=UTF-8\\n\"\n"
+        "\"X-Zarn-Codepage: windows-9999\\n\"\n\n";
+    const std::string twice = "msgctxt \"2\"\nmsgid \"OK\"\nmsgstr \"Gut\"\n\n"
+                              "msgctxt \"02\"\nmsgid \"OK\"\nmsgstr \"Okay\"\n\n";
+    const struct {
+        std::string text;
+        std::string message;
+    } cases[] = {
+        {twice + "msgctxt \"3\"\nmsgid \"Gold: %d\"\nmsgstr \"\xCE\xA9 %d\"\n",
+         "PATH:5: entry \"02\": item 2 is already given on line 1\n"
+         "PATH:9: entry \"3\": \"\xCE\xA9\" (U+03A9), character 1 of the translation, cannot be "
+         "written in windows-1252\nnothing written"},
+        {twice + unknownPage,
+         "PATH: the file names the code page \"windows-9999\", which is not a code page restext "
+         "knows"},
+        {twice + unknownPage + "msgid \"no index\"\nmsgstr \"x\"\n",
+         "PATH:13: an entry without msgctxt; restext keeps the item's index there"},
+    };
+    for (const auto& c : cases) {
+        const std::string path = folder.put("refused.po", c.text);
+        try {
+            readWorkFile(path, table.rows.size(), codePage);
+            ADD_FAILURE() << "the file was taken: " << c.text;
+        } catch (const TranslationError& refused) {
+            std::string expected = c.message;
+            for (std::size_t at; (at = expected.find("PATH")) != std::string::npos;)
+                expected.replace(at, 4, path);
+            EXPECT_EQ(refused.what(), expected);
+        }
+    }
+}
+
 }  // namespace
 }  // namespace zarn

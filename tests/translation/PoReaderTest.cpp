@@ -28,10 +28,15 @@ std::string joined(const std::vector<PoProblem>& problems) {
 // An entry as a line of text, for comparing readings at a glance.
 std::string shown(const PoEntry& entry) {
     std::string text = std::to_string(entry.line) + ":";
-    if (entry.context) text += " ctxt[" + *entry.context + "]";
-    text += " id[" + entry.id + "]";
-    if (entry.idPlural) text += " plural[" + *entry.idPlural + "]";
-    for (const std::string& translation : entry.translations) text += " str[" + translation + "]";
+    const auto part = [&text](const char* name, std::string_view value) {
+        text += name;
+        text += value;
+        text += ']';
+    };
+    if (entry.context) part(" ctxt[", *entry.context);
+    part(" id[", entry.id);
+    if (entry.idPlural) part(" plural[", *entry.idPlural);
+    for (const std::string_view translation : entry.translations) part(" str[", translation);
     if (entry.fuzzy) text += " fuzzy";
     if (entry.obsolete) text += " obsolete";
     return text;
