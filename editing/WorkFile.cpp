@@ -66,20 +66,45 @@ LoadedWorkFile readPoWorkFile(const std::string& path, std::size_t rowCount,
     return loaded;
 }
 
+// The same for a CSV file, whose first record names the code page before any entry.
+LoadedWorkFile readCsvWorkFile(const std::string& path, std::size_t rowCount,
+                               const CodePage& current) {
+    const ByteBuffer text = readFileBytes(path);
+    LoadedWorkFile loaded{{}, current};
+    std::optional<TranslatedTextRule> rule;
+    std::exception_ptr pageRefused;  // told once the file itself was read without error
+    std::u16string translation;
+    TranslatedText newText;
+    readCsvTranslations(
+        text.view(), path,
+        [&](const std::string& named) {
+            try {
+                loaded.codePage = codePageForTranslation(std::nullopt, named, path, current);
+                rule.emplace(path, rowCount, loaded.codePage, false);
+            } catch (const TranslationError&) {
+                pageRefused = std::current_exception();
+            }
+        },
+        [&](const CsvTranslation& entry) {
+            if (!rule) return;
+            utf16OfUtf8(entry.translation, translation);
+            if (rule->take(entry.key, translation, false, entry.line, newText))
+                loaded.texts.emplace_back(static_cast<int>(newText.index),
+                                          std::move(newText.bytes));
+        });
+    if (pageRefused) std::rethrow_exception(pageRefused);
+    rule->finish();
+    return loaded;
+}
+
 }  // namespace
 
 LoadedWorkFile readWorkFile(const std::string& path, std::size_t rowCount,
                             const CodePage& current) {
     TranslationFormat format{};
-    if (translationFormatOf(path, format) && format != TranslationFormat::Csv)
-        return readPoWorkFile(path, rowCount, current);
-    const TranslationFile file = readTranslationFile(path);
-    LoadedWorkFile loaded{{}, codePageForTranslation(std::nullopt, file.codePage, path, current)};
-    std::vector<TranslatedText> texts = translatedTexts(file, path, rowCount, loaded.codePage);
-    loaded.texts.reserve(texts.size());
-    for (TranslatedText& text : texts)
-        loaded.texts.emplace_back(static_cast<int>(text.index), std::move(text.bytes));
-    return loaded;
+    if (!translationFormatOf(path, format)) readTranslationFile(path);  // refuses the name
+    if (format == TranslationFormat::Csv) return readCsvWorkFile(path, rowCount, current);
+    return readPoWorkFile(path, rowCount, current);
 }
 
 std::string workFileText(const EditSession& session, TranslationFormat format,

@@ -1,5 +1,6 @@
 #include "CsvFile.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "Utf.h"
@@ -103,33 +104,37 @@ void scanCsv(std::string_view text, const std::string& name, char separator, OnF
             const long opened = line;
             ++i;
             for (;;) {
-                if (i >= text.size()) {
+                // The text up to the next quote, at once.
+                const std::size_t quote = text.find('"', i);
+                if (quote == std::string_view::npos) {
                     throw fail(opened, "a quoted field is not closed");
                 }
-                if (text[i] == '"') {
-                    if (i + 1 < text.size() && text[i + 1] == '"') {
-                        field += '"';
-                        i += 2;
-                        continue;
-                    }
-                    ++i;
-                    break;
+                const std::string_view run = text.substr(i, quote - i);
+                line += static_cast<long>(std::count(run.begin(), run.end(), '\n'));
+                field += run;
+                i = quote;
+                if (i + 1 < text.size() && text[i + 1] == '"') {
+                    field += '"';
+                    i += 2;
+                    continue;
                 }
-                if (text[i] == '\n') ++line;
-                field += text[i++];
+                ++i;
+                break;
             }
             if (i < text.size() && text[i] != separator && lineBreakAt(i) == 0) {
                 throw fail(line, "text after the closing quote of a field");
             }
         } else {
+            const std::size_t start = i;
             while (i < text.size() && text[i] != separator && lineBreakAt(i) == 0) {
                 if (text[i] == '"') {
                     throw fail(line,
                                "a quote inside an unquoted field (quote the whole field and "
                                "double the quote)");
                 }
-                field += text[i++];
+                ++i;
             }
+            field += text.substr(start, i - start);
         }
         // Every character kept: a U+FEFF at the start of a field too.
         if (!utf::isValidUtf8(field)) throw fail(recordLine, "the text is not valid UTF-8");
@@ -338,39 +343,51 @@ std::vector<TranslationEntry> readCsv(const std::string& path, std::string* code
 
 std::vector<TranslationEntry> readCsvText(std::string_view text, const std::string& path,
                                           std::string* codePage) {
+    std::vector<TranslationEntry> entries;
+    readCsvTranslations(
+        text, path,
+        [codePage](const std::string& named) {
+            if (codePage != nullptr) *codePage = named;
+        },
+        [&entries](const CsvTranslation& read) {
+            entries.push_back({std::string(read.key),
+                               utf::utf8ToUtf16(read.translation).value_or(std::u16string()),
+                               false, read.line});
+        });
+    return entries;
+}
+
+void readCsvTranslations(std::string_view text, const std::string& path,
+                         const std::function<void(const std::string&)>& onCodePage,
+                         const std::function<void(const CsvTranslation&)>& onEntry) {
     // Only the two columns read are kept, so that a record of many fields costs no more than
-    // its bytes.
+    // its bytes; their room is kept from record to record.
     const CsvLayout layout = csvLayoutOf(text, path);
     const Columns& columns = layout.columns;
-    if (codePage != nullptr) *codePage = columns.codePage;
+    onCodePage(columns.codePage);
     bool header = true;
-    std::vector<TranslationEntry> entries;
-    TranslationEntry entry;
+    std::string key;
+    std::string translation;
     bool anyField = false;
     scanCsv(
         text, path, layout.separator,
         [&](std::size_t column, const std::string& field) {
             if (header) return;  // the column names, read by csvLayoutOf
             anyField = anyField || !field.empty();
-            if (std::ptrdiff_t(column) == columns.index) entry.key = trimmed(field);
-            if (std::ptrdiff_t(column) == columns.translation) {
-                entry.translation = utf::utf8ToUtf16(field).value_or(std::u16string());
-            }
+            if (std::ptrdiff_t(column) == columns.index) key = trimmed(field);
+            if (std::ptrdiff_t(column) == columns.translation) translation = field;
         },
         [&](long line, bool emptyLine) {
             if (header) {
                 header = emptyLine;  // the first record names the columns
                 return true;
             }
-            if (anyField && !emptyLine) {
-                entry.line = line;
-                entries.push_back(std::move(entry));
-            }
-            entry = TranslationEntry{};
+            if (anyField && !emptyLine) onEntry({key, translation, line});
+            key.clear();
+            translation.clear();
             anyField = false;
             return true;
         });
-    return entries;
 }
 
 }  // namespace zarn

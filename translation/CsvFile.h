@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -59,5 +60,21 @@ std::vector<TranslationEntry> readCsv(const std::string& path, std::string* code
 // The same for the file's text, read under the name path.
 std::vector<TranslationEntry> readCsvText(std::string_view text, const std::string& path,
                                           std::string* codePage = nullptr);
+
+// A record of a CSV translation as readCsvTranslations hands it on; its views are valid during
+// the call only.
+struct CsvTranslation {
+    std::string_view key;          // the "index" column, trimmed
+    std::string_view translation;  // the "translation" column, UTF-8
+    long line = 0;
+};
+
+// What readCsvText reads, handed on as it is read instead of kept in a list: onCodePage
+// receives the page the first record names ("" for none) before any entry, onEntry every entry
+// that readCsvText returns, in file order. Throws what readCsvText throws, where the file
+// shows it: a caller must keep nothing it was handed until the scan has ended.
+void readCsvTranslations(std::string_view text, const std::string& path,
+                         const std::function<void(const std::string&)>& onCodePage,
+                         const std::function<void(const CsvTranslation&)>& onEntry);
 
 }  // namespace zarn

@@ -120,9 +120,18 @@ TranslatedTextRule::TranslatedTextRule(const std::string& path, std::size_t item
 bool TranslatedTextRule::take(std::string_view key, std::u16string_view translation, bool fuzzy,
                               long line, TranslatedText& text) {
     // Built for a refused entry only: a million good ones cost no message each.
+    // Appended in order, as describeCharacter is (GCC 12's false -Wrestrict).
     const auto where = [&] {
-        return m_path + ":" + std::to_string(line) + ": entry " +
-               (key.empty() ? "without an index" : "\"" + std::string(key) + "\"") + ": ";
+        std::string place = m_path + ":" + std::to_string(line) + ": entry ";
+        if (key.empty()) {
+            place += "without an index";
+        } else {
+            place += '"';
+            place += key;
+            place += '"';
+        }
+        place += ": ";
+        return place;
     };
     std::uint64_t index = 0;
     if (!parseIndex(key, index)) {

@@ -93,6 +93,23 @@ TEST_F(WorkFile, AFileThatNamesItsCodePageIsReadInIt) {
     EXPECT_EQ(loaded.texts, (std::vector<std::pair<int, std::string>>{{1, "\xD9\xE8\xF2"}}));
 }
 
+TEST_F(WorkFile, ACsvFieldOverSeveralLinesKeepsTheLinesOfTheRecordsAfterIt) {
+    const std::string path = folder.put(
+        "lines.csv", "index,translation\r\n0,\"Zwei\r\nZeilen, \"\"zitiert\"\"\"\r\n7,Helm\r\n");
+    try {
+        readWorkFile(path, table.rows.size(), codePage);
+        FAIL() << "the file was taken";
+    } catch (const TranslationError& refused) {
+        EXPECT_EQ(std::string(refused.what()),
+                  path + ":4: entry \"7\": the container has no item 7 (its items are 0 to 3)\n"
+                         "nothing written");
+    }
+    const std::string good =
+        folder.put("good.csv", "index,translation\r\n0,\"Zwei\r\nZeilen, \"\"zitiert\"\"\"\r\n");
+    EXPECT_EQ(readWorkFile(good, table.rows.size(), codePage).texts,
+              (std::vector<std::pair<int, std::string>>{{0, "Zwei\r\nZeilen, \"zitiert\""}}));
+}
+
 // A PO file is read entry by entry; its header names the code page, wherever it stands.
 TEST_F(WorkFile, APoFileIsReadInTheCodePageItsHeaderNames) {
     const std::string header =
