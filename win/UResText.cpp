@@ -333,6 +333,7 @@ void TForm1::showLog() {
 }
 
 void TForm1::openFile(const std::string& path, FileSystem& files) {
+    const ImagePreview::PausedWatch paused(*preview_);
     try {
         openContainer(path, folders_, table_, trace_, SourceStream, files);
     } catch (...) {
@@ -379,6 +380,7 @@ void TForm1::btnSaveResClick() {
         std::string output;
         std::wstring notes;  // pictures of another size, pictures in empty slots
         {
+            const ImagePreview::PausedWatch paused(*preview_);
             CommandProgress progress(form_, systemFileSystem(), CommandProgress::Steps::Writes,
                                      L"Saving " + fileNameOf(OD1.FileName()),
                                      [this] { return table_.rows.size(); });
