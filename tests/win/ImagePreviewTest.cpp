@@ -23,22 +23,6 @@ namespace {
 using win::ImagePreview;
 using win::TForm1;
 
-// Runs the thread's messages, the preview's timer among them, until `done` holds: true then,
-// false when it still does not after a minute (a wait for the window, not a measured time).
-template <class Condition>
-bool pumpMessagesUntil(Condition done) {
-    const ULONGLONG giveUp = ::GetTickCount64() + 60'000;
-    while (!done()) {
-        if (::GetTickCount64() > giveUp) return false;
-        ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 100, QS_ALLINPUT);
-        for (MSG message{}; ::PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE);) {
-            ::TranslateMessage(&message);
-            ::DispatchMessageW(&message);
-        }
-    }
-    return true;
-}
-
 // width x height indices counting up from `first`, so that every pixel tells its place.
 std::vector<std::uint8_t> countingIndices(int width, int height, int first) {
     std::vector<std::uint8_t> indices;
