@@ -1,6 +1,6 @@
 // The table's context menu of the Windows window, opened as a user opens it (a right click on a
-// row, Shift+F10, the menu key) through the system's input, read while it is shown and answered
-// with keys (MenuAnswers).
+// row, Shift+F10, the menu key: the messages the system makes of them), read while it is shown
+// and answered with keys (MenuAnswers).
 #include <windows.h>
 // (the common controls need windows.h first)
 #include <commctrl.h>
@@ -61,44 +61,64 @@ protected:
         return point;
     }
 
-    // The input a user makes, through the system's input queue; then the messages run until the
-    // menu was answered (and what it chose has run).
-    static void send(std::vector<INPUT> inputs, const MenuAnswers& answers) {
-        const std::size_t menusBefore = answers.seen.size();
-        ASSERT_EQ(::SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT)),
-                  inputs.size());
-        // The menu is read inside the message that opened it, so once it is seen, it was
-        // answered and the chosen command has run.
+    // The window of this program under a point of the screen, as the system finds it for a
+    // mouse message (not looking at other programs' windows: tests may run side by side).
+    HWND windowAt(POINT screen) const {
+        HWND window = form->handle();
+        for (;;) {
+            POINT point = screen;
+            ::ScreenToClient(window, &point);
+            const HWND child =
+                ::ChildWindowFromPointEx(window, point, CWP_SKIPINVISIBLE | CWP_SKIPTRANSPARENT);
+            if (!child || child == window) return window;
+            window = child;
+        }
+    }
+
+    void postMouse(UINT message, WPARAM buttons, POINT screen) const {
+        const HWND target = windowAt(screen);
+        POINT point = screen;
+        ::ScreenToClient(target, &point);
+        ::PostMessageW(target, message, buttons, MAKELPARAM(point.x, point.y));
+    }
+
+    // Runs the messages until the next menu was read: it is read inside the message that opened
+    // it, so by then it was answered and the chosen command has run.
+    static void waitForMenu(const MenuAnswers& answers, std::size_t menusBefore) {
         ASSERT_TRUE(pumpMessagesUntil([&] { return answers.seen.size() > menusBefore; }));
         EXPECT_EQ(answers.problem, L"");
     }
 
-    static void rightClick(POINT at, const MenuAnswers& answers) {
-        ::SetCursorPos(at.x, at.y);
-        std::vector<INPUT> inputs(2);
-        for (INPUT& input : inputs) input.type = INPUT_MOUSE;
-        inputs[0].mi.dwFlags = MOUSEEVENTF_RIGHTDOWN;
-        inputs[1].mi.dwFlags = MOUSEEVENTF_RIGHTUP;
-        send(inputs, answers);
+    // The right button pressed and released at `at`, each message to the window under the
+    // mouse at its time (the press moves the editor there).
+    void rightClick(POINT at, const MenuAnswers& answers) const {
+        const std::size_t menusBefore = answers.seen.size();
+        postMouse(WM_RBUTTONDOWN, MK_RBUTTON, at);
+        for (MSG message{}; ::PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE);)
+            ::DispatchMessageW(&message);
+        postMouse(WM_RBUTTONUP, 0, at);
+        waitForMenu(answers, menusBefore);
     }
 
-    // Keys pressed in the order given and released in the reverse order.
-    static void press(const std::vector<WORD>& keys, const MenuAnswers& answers) {
-        std::vector<INPUT> inputs;
-        for (WORD key : keys) {
-            INPUT input{};
-            input.type = INPUT_KEYBOARD;
-            input.ki.wVk = key;
-            inputs.push_back(input);
-        }
-        for (auto key = keys.rbegin(); key != keys.rend(); ++key) {
-            INPUT input{};
-            input.type = INPUT_KEYBOARD;
-            input.ki.wVk = *key;
-            input.ki.dwFlags = KEYEVENTF_KEYUP;
-            inputs.push_back(input);
-        }
-        send(inputs, answers);
+    // `key` typed into the focused control, with Shift held when `shift`: the messages the
+    // system makes of it (F10 is a system key).
+    static void press(WPARAM key, bool shift, const MenuAnswers& answers) {
+        const std::size_t menusBefore = answers.seen.size();
+        BYTE keys[256] = {};
+        ::GetKeyboardState(keys);
+        keys[VK_SHIFT] = shift ? 0x80 : 0;
+        ::SetKeyboardState(keys);
+        const HWND focus = ::GetFocus();
+        const bool system = key == VK_F10;
+        ::PostMessageW(focus, system ? WM_SYSKEYDOWN : WM_KEYDOWN, key, 1);
+        ::PostMessageW(focus, system ? WM_SYSKEYUP : WM_KEYUP, key, 0xC0000001);
+        // The menu key's release is turned into the request for the menu by the system's input,
+        // not by the window (Shift+F10 is the window's own: its default handling of the key).
+        if (key == VK_APPS)
+            ::PostMessageW(focus, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(focus), MAKELPARAM(-1, -1));
+        waitForMenu(answers, menusBefore);
+        keys[VK_SHIFT] = 0;
+        ::SetKeyboardState(keys);
     }
 
     static bool enabled(const MenuAnswers::Menu& menu, const std::wstring& label) {
@@ -168,9 +188,9 @@ TEST_F(TableMenuTest, OpensWhereAUserAsksAndOffersWhatTheWindowHolds) {
     {
         MenuAnswers answers;
         answers.choose(L"Select All").choose(L"Detail pane");
-        press({VK_SHIFT, VK_F10}, answers);
+        press(VK_F10, true, answers);
         EXPECT_EQ(editorSelection(), (std::pair<DWORD, DWORD>{0, 5}));  // "three"
-        press({VK_APPS}, answers);
+        press(VK_APPS, false, answers);
         EXPECT_FALSE(form->detailPane().shown());
         ASSERT_EQ(answers.seen.size(), 2u);
         EXPECT_FALSE(enabled(answers.seen[0], L"Cut"));
