@@ -309,9 +309,8 @@ void TForm1::showTableMenu(POINT screen) {
     const UINT selected = editing && selectionStart != selectionEnd ? 0 : MF_GRAYED;
     ::AppendMenuW(menu, MF_STRING | selected, kCutCommand, L"Cut\tCtrl+X");
     ::AppendMenuW(menu, MF_STRING | selected, kCopyCommand, L"Copy\tCtrl+C");
-    ::AppendMenuW(menu,
-                  MF_STRING | (editing && ::IsClipboardFormatAvailable(CF_UNICODETEXT) ? 0 : MF_GRAYED),
-                  kPasteCommand, L"Paste\tCtrl+V");
+    const bool pastable = editing && ::IsClipboardFormatAvailable(CF_UNICODETEXT);
+    ::AppendMenuW(menu, MF_STRING | (pastable ? 0 : MF_GRAYED), kPasteCommand, L"Paste\tCtrl+V");
     ::AppendMenuW(menu, MF_STRING | (editing ? 0 : MF_GRAYED), kSelectAllCommand, L"Select All");
     ::AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
     // The image preview only for an image container's table.

@@ -41,8 +41,8 @@ void press(HWND menuWindow, WPARAM key) { ::PostMessageW(menuWindow, WM_KEYDOWN,
 MenuAnswers::MenuAnswers() {
     if (active) throw std::logic_error("one MenuAnswers at a time");
     active = this;
-    hook_ = ::SetWindowsHookExW(WH_CALLWNDPROC, &MenuAnswers::hook, nullptr,
-                                ::GetCurrentThreadId());
+    hook_ =
+        ::SetWindowsHookExW(WH_CALLWNDPROC, &MenuAnswers::hook, nullptr, ::GetCurrentThreadId());
 }
 
 MenuAnswers::~MenuAnswers() {

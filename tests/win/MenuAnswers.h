@@ -56,10 +56,10 @@ private:
 
     std::deque<Answer> answers_;
     HHOOK hook_ = nullptr;
-    bool reading_ = false;   // a menu is up and not yet read
-    int wanted_ = -1;        // the position of the item to choose in the menu that is up
-    HMENU menu_ = nullptr;   // the menu that is up
-    int steps_ = 0;          // keys pressed towards the wanted item
+    bool reading_ = false;  // a menu is up and not yet read
+    int wanted_ = -1;       // the position of the item to choose in the menu that is up
+    HMENU menu_ = nullptr;  // the menu that is up
+    int steps_ = 0;         // keys pressed towards the wanted item
 };
 
 }  // namespace zarn::test

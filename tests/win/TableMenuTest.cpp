@@ -115,7 +115,8 @@ protected:
         // The menu key's release is turned into the request for the menu by the system's input,
         // not by the window (Shift+F10 is the window's own: its default handling of the key).
         if (key == VK_APPS)
-            ::PostMessageW(focus, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(focus), MAKELPARAM(-1, -1));
+            ::PostMessageW(focus, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(focus),
+                           MAKELPARAM(-1, -1));
         waitForMenu(answers, menusBefore);
         keys[VK_SHIFT] = 0;
         ::SetKeyboardState(keys);
@@ -153,7 +154,8 @@ TEST_F(TableMenuTest, OpensWhereAUserAsksAndOffersWhatTheWindowHolds) {
         EXPECT_EQ(MenuAnswers::labels(menu), kTableItems);
         for (const wchar_t* label : {L"Cut", L"Copy", L"Paste"})
             EXPECT_FALSE(enabled(menu, label)) << label;
-        for (const wchar_t* label : {L"Detail pane", L"Load translation...", L"Write translation..."})
+        for (const wchar_t* label :
+             {L"Detail pane", L"Load translation...", L"Write translation..."})
             EXPECT_TRUE(enabled(menu, label)) << label;
         EXPECT_FALSE(checked(menu, L"Detail pane"));
         EXPECT_EQ(MenuAnswers::find(menu, L"Detail pane")->shortcut, L"F2");

@@ -45,7 +45,8 @@ int main(int argc, char** argv) {
         ::SetFocus(form.SG1->handle());
         for (HWND window : {form.handle(), form.imagePreview().handle()}) {
             ::RedrawWindow(window, nullptr, nullptr,
-                           RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
+                           RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN |
+                               RDW_UPDATENOW);
         }
         // The line says how the controls lie under this graphics driver: the page control must
         // end 1 pixel inside the client area, right and bottom.
