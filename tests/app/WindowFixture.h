@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDir>
+#include <QLabel>
 #include <QString>
 #include <QTemporaryDir>
 #include <QTest>
@@ -66,6 +67,39 @@ inline QLineEdit* focusedEditor(TForm1& form) {
                          kWait))
         return nullptr;
     return form.SG1->editor();
+}
+
+// The text cell of `row`.
+inline QModelIndex textCell(TForm1& form, int row) {
+    return form.itemModel()->index(row, zarn::ItemTableModel::TextColumn);
+}
+
+// The texts of the table, byte for byte (as Latin-1).
+inline QStringList textsOf(TForm1& form) {
+    QStringList texts;
+    for (const zarn::ItemRow& row : form.itemTable().rows)
+        texts << QString::fromLatin1(row.text.data(), static_cast<qsizetype>(row.text.size()));
+    return texts;
+}
+
+// What "Edited texts: N" says.
+inline QString editCount(TForm1& form) {
+    return form.findChild<QLabel*>(QStringLiteral("editCount"))->text();
+}
+
+// A window with `texts` open in "menutext.res", active, the focus in the first text cell.
+inline std::unique_ptr<TForm1> openWindowWith(const Folders& folders,
+                                              const QList<QByteArray>& texts) {
+    const QString source = folders.source(QStringLiteral("menutext.res"));
+    if (!writeFile(source, textContainerOf(texts))) qWarning("cannot write the container");
+    auto form = makeForm(folders);
+    const QString failed = openThroughDialog(*form, source);
+    if (!failed.isEmpty()) qWarning("the Open did not complete: %s", qPrintable(failed));
+    form->activateWindow();
+    if (!QTest::qWaitForWindowActive(form.get())) qWarning("window not active");
+    form->SG1->setCurrentIndex(textCell(*form, 0));
+    form->SG1->setFocus();
+    return form;
 }
 
 // What the item table shows in a cell.

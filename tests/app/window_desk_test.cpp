@@ -24,24 +24,9 @@
 
 namespace {
 
-QStringList textsOf(TForm1& form) {
-    QStringList texts;
-    for (const zarn::ItemRow& row : form.itemTable().rows)
-        texts << QString::fromLatin1(row.text.data(), static_cast<qsizetype>(row.text.size()));
-    return texts;
-}
-
-QModelIndex textCell(TForm1& form, int row) {
-    return form.itemModel()->index(row, zarn::ItemTableModel::TextColumn);
-}
-
 QList<QRect> designPlaces(TForm1& form) {
     return {form.btnOpenRes->geometry(), form.btnSaveRes->geometry(), form.btnAbout->geometry(),
             form.PageControl1->geometry(), form.SG1->geometry()};
-}
-
-QString editCount(TForm1& form) {
-    return form.findChild<QLabel*>(QStringLiteral("editCount"))->text();
 }
 
 }  // namespace
@@ -51,20 +36,6 @@ class WindowDeskTest : public QObject {
 
 private:
     Folders m_folders;
-
-    // A window with `texts` open in "menutext.res", active, the focus in the first text.
-    std::unique_ptr<TForm1> openWith(const QList<QByteArray>& texts) {
-        const QString source = m_folders.source(QStringLiteral("menutext.res"));
-        if (!writeFile(source, textContainerOf(texts))) qWarning("cannot write the container");
-        auto form = makeForm(m_folders);
-        const QString failed = openThroughDialog(*form, source);
-        if (!failed.isEmpty()) qWarning("the Open did not complete: %s", qPrintable(failed));
-        form->activateWindow();
-        if (!QTest::qWaitForWindowActive(form.get())) qWarning("window not active");
-        form->SG1->setCurrentIndex(textCell(*form, 0));
-        form->SG1->setFocus();
-        return form;
-    }
 
     // Runs the load command on `file` and returns what its message box said.
     BoxSeen loadTranslation(TForm1& form, const QString& file) {
@@ -91,7 +62,7 @@ private Q_SLOTS:
     void initTestCase() { zarn::setUpApplication(); }
 
     void detailPaneShowsTheRowWholeAndEditsIt() {
-        auto form = openWith({"Gold: %d coins", "Line one\r\nLine two", "Quit"});
+        auto form = openWindowWith(m_folders, {"Gold: %d coins", "Line one\r\nLine two", "Quit"});
         zarn::DetailPane* pane = form->detailPane();
         const QList<QRect> before = designPlaces(*form);
         QVERIFY(!pane->isVisible());
@@ -164,7 +135,7 @@ private Q_SLOTS:
     }
 
     void placeholderProblemsAreMarkedAndSteppedThrough() {
-        auto form = openWith({"Gold: %d coins", "Plain", "^C3Red^C and {0}", "Quit %s"});
+        auto form = openWindowWith(m_folders, {"Gold: %d coins", "Plain", "^C3Red^C and {0}", "Quit %s"});
         zarn::ItemTableModel* model = form->itemModel();
         QVERIFY(model->setData(textCell(*form, 0), QStringLiteral("Gold: M\u00FCnzen")));
         QVERIFY(model->setData(textCell(*form, 1), QStringLiteral("Schlicht")));
@@ -210,7 +181,7 @@ private Q_SLOTS:
     }
 
     void searchOptionsAndAnUndoClearsTheReport() {
-        auto form = openWith({"Gold coins", "goldsmith", "Gold: 25", "Silver: 7"});
+        auto form = openWindowWith(m_folders, {"Gold coins", "goldsmith", "Gold: 25", "Silver: 7"});
         zarn::FindBar* bar = form->findBar();
         QVERIFY(focusedEditor(*form));
         form->SG1->editor()->setCursorPosition(0);
@@ -257,7 +228,7 @@ private Q_SLOTS:
     }
 
     void theWorkFileIsWrittenAndLoadedAgain() {
-        auto form = openWith({"Sword", "Shield", "OK", "Gold: %d"});
+        auto form = openWindowWith(m_folders, {"Sword", "Shield", "OK", "Gold: %d"});
         zarn::ItemTableModel* model = form->itemModel();
         QVERIFY(model->setData(textCell(*form, 0), QStringLiteral("Schwert")));
 
@@ -281,7 +252,7 @@ private Q_SLOTS:
         further.replace("msgid \"Shield\"\nmsgstr \"\"", "msgid \"Shield\"\nmsgstr \"Schild\"");
         further.replace("msgid \"OK\"\nmsgstr \"\"", "msgid \"OK\"\nmsgstr \"OK\"");
         QVERIFY(writeFile(poPath, further));
-        auto next = openWith({"Sword", "Shield", "OK", "Gold: %d"});
+        auto next = openWindowWith(m_folders, {"Sword", "Shield", "OK", "Gold: %d"});
         const BoxSeen loaded = loadTranslation(*next, poPath);
         QCOMPARE(loaded.text, QStringLiteral("Translation loaded from %1: 2 of its 3 translated "
                                              "entries changed a text")
@@ -306,7 +277,7 @@ private Q_SLOTS:
     }
 
     void aRefusedFileChangesNothingAndAFilesCodePageIsTaken() {
-        auto form = openWith({"Sword", "Shield"});
+        auto form = openWindowWith(m_folders, {"Sword", "Shield"});
         const QString bad = m_folders.source(QStringLiteral("bad.csv"));
         QVERIFY(writeFile(bad, "index,translation\r\n0,Schwert\r\n7,Helm\r\n1,\xCE\xA9\r\n"));
         const BoxSeen refused = loadTranslation(*form, bad);

@@ -23,24 +23,8 @@
 
 namespace {
 
-QStringList textsOf(TForm1& form) {
-    QStringList texts;
-    for (const zarn::ItemRow& row : form.itemTable().rows)
-        texts << QString::fromLatin1(row.text.data(), static_cast<qsizetype>(row.text.size()));
-    return texts;
-}
-
 bool marked(TForm1& form, int row) {
-    auto* model = form.itemModel();
-    return model->index(row, zarn::ItemTableModel::TextColumn).data(Qt::BackgroundRole).isValid();
-}
-
-QString editCount(TForm1& form) {
-    return form.findChild<QLabel*>(QStringLiteral("editCount"))->text();
-}
-
-QModelIndex textCell(TForm1& form, int row) {
-    return form.itemModel()->index(row, zarn::ItemTableModel::TextColumn);
+    return textCell(form, row).data(Qt::BackgroundRole).isValid();
 }
 
 }  // namespace
@@ -51,25 +35,11 @@ class WindowEditTest : public QObject {
 private:
     Folders m_folders;
 
-    // A window with `texts` open, active, the focus in the first text cell's editor.
-    std::unique_ptr<TForm1> openWith(const QList<QByteArray>& texts) {
-        const QString source = m_folders.source(QStringLiteral("menutext.res"));
-        if (!writeFile(source, textContainerOf(texts))) qWarning("cannot write the container");
-        auto form = makeForm(m_folders);
-        const QString failed = openThroughDialog(*form, source);
-        if (!failed.isEmpty()) qWarning("the Open did not complete: %s", qPrintable(failed));
-        form->activateWindow();
-        if (!QTest::qWaitForWindowActive(form.get())) qWarning("window not active");
-        form->SG1->setCurrentIndex(textCell(*form, 0));
-        form->SG1->setFocus();
-        return form;
-    }
-
 private Q_SLOTS:
     void initTestCase() { zarn::setUpApplication(); }
 
     void editsAreMarkedAndUndoneAcrossCells() {
-        auto form = openWith({"Hello", "World", "Quit"});
+        auto form = openWindowWith(m_folders, {"Hello", "World", "Quit"});
         QCOMPARE(editCount(*form), QStringLiteral("Edited texts: 0"));
         QLineEdit* editor = focusedEditor(*form);
         QVERIFY(editor);
@@ -146,7 +116,7 @@ private Q_SLOTS:
     }
 
     void openAndSaveStartAfresh() {
-        auto form = openWith({"One", "Two"});
+        auto form = openWindowWith(m_folders, {"One", "Two"});
         QLineEdit* editor = focusedEditor(*form);
         QVERIFY(editor);
         editor->selectAll();
@@ -204,7 +174,7 @@ private Q_SLOTS:
     }
 
     void clickPutsTheCaretWhereItWasMade() {
-        auto form = openWith({"One", "Abcdefghijklmnopqrstuvwxyz"});
+        auto form = openWindowWith(m_folders, {"One", "Abcdefghijklmnopqrstuvwxyz"});
         QVERIFY(focusedEditor(*form));
         const QRect cell = form->SG1->visualRect(textCell(*form, 1));
         const QPoint at(cell.left() + cell.height() * 3, cell.center().y());
@@ -220,7 +190,7 @@ private Q_SLOTS:
     }
 
     void findBarFindsCountsAndGoesToAnIndex() {
-        auto form = openWith({"Gold coins", "A sword", "gold and GOLD", "Bread", "Golden gate"});
+        auto form = openWindowWith(m_folders, {"Gold coins", "A sword", "gold and GOLD", "Bread", "Golden gate"});
         const QList<QRect> before = {form->btnOpenRes->geometry(), form->btnSaveRes->geometry(),
                                      form->btnAbout->geometry(), form->PageControl1->geometry(),
                                      form->SG1->geometry()};
@@ -294,7 +264,7 @@ private Q_SLOTS:
     }
 
     void replaceAndReplaceAll() {
-        auto form = openWith({"Gold coins", "A sword", "gold and GOLD", "Bread"});
+        auto form = openWindowWith(m_folders, {"Gold coins", "A sword", "gold and GOLD", "Bread"});
         zarn::FindBar* bar = form->findBar();
         QVERIFY(focusedEditor(*form));
         form->SG1->editor()->setCursorPosition(0);
