@@ -247,9 +247,9 @@ std::wstring withoutLongPrefix(std::wstring path) {
 std::wstring finalPathOf(HANDLE handle) {
     std::wstring path(MAX_PATH, L'\0');
     for (;;) {
-        const DWORD length = ::GetFinalPathNameByHandleW(handle, path.data(),
-                                                         static_cast<DWORD>(path.size()),
-                                                         FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+        const DWORD length =
+            ::GetFinalPathNameByHandleW(handle, path.data(), static_cast<DWORD>(path.size()),
+                                        FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
         if (length == 0) return {};
         if (length < path.size()) {
             path.resize(length);
@@ -288,8 +288,7 @@ bool openedThroughLink(HANDLE file, const std::wstring& name) {
     const std::wstring folder = folderOf(requested);
     Handle folderHandle(::CreateFileW(folder.c_str(), 0,
                                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                      nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS,
-                                      nullptr));
+                                      nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
     if (!folderHandle.valid()) return true;
     const std::wstring openedFolder = finalPathOf(folderHandle.get());
     return openedFolder.empty() || !sameName(openedFolder + L"\\" + nameOf(requested), opened);
@@ -356,8 +355,8 @@ public:
             file.close();
             if (!existed) ::DeleteFileW(target.c_str());
             replaceByEmptyFile(name, path);
-            return std::make_unique<Win32OutputFile>(path, openForWriting(name, path, OPEN_EXISTING),
-                                                      0);
+            return std::make_unique<Win32OutputFile>(path,
+                                                     openForWriting(name, path, OPEN_EXISTING), 0);
         }
         // The size and the links alone: GetFileInformationByHandle also asks for the volume's
         // serial number, which Wine answers slowly; once per export file it made an Open of
