@@ -24,6 +24,18 @@ constexpr int kMargin = 4;
 constexpr int kStartWidth = 320;
 constexpr int kStartHeight = 460;
 
+// How the export folder is watched on the window's one thread. A change notification is a
+// handle to wait for, not a message. Waiting for it in the program's message loop
+// (MsgWaitForMultipleObjectsEx) would miss every modal loop: the notices, the open and save
+// dialogs, the menus; and the user may well save a picture while one of them is up. Every loop
+// dispatches WM_TIMER, so a timer looks at the handle without waiting (WaitForSingleObject with
+// 0). It runs only while the preview is shown, and a folder that changes many times between two
+// ticks (a program writing many files) costs one look.
+constexpr UINT_PTR kWatchTimer = 1;
+constexpr UINT kWatchIntervalMs = 200;
+constexpr DWORD kWatchedChanges =
+    FILE_NOTIFY_CHANGE_FILE_NAME | FILE_NOTIFY_CHANGE_SIZE | FILE_NOTIFY_CHANGE_LAST_WRITE;
+
 void registerPreviewClass(HINSTANCE instance) {
     WNDCLASSEXW preview{};
     preview.cbSize = sizeof preview;
@@ -149,6 +161,7 @@ ImagePreview::ImagePreview(HWND owner, const SourceHandle& source) : source_(sou
 }
 
 ImagePreview::~ImagePreview() {
+    stopWatching();
     if (::IsWindow(window_)) {
         ::SetWindowLongPtrW(window_, GWLP_USERDATA, 0);
         ::DestroyWindow(window_);
@@ -157,6 +170,8 @@ ImagePreview::~ImagePreview() {
 
 void ImagePreview::containerOpened(ContainerKind kind, const ItemTable& table,
                                    const ProgramFolders& folders) {
+    // What happened in the folder before is no change of these items.
+    stopWatching();
     places_.clear();
     palette_.clear();
     paletteError_.clear();
@@ -176,6 +191,7 @@ void ImagePreview::containerOpened(ContainerKind kind, const ItemTable& table,
     paletteGrid_.setColours(palette_);
     shownRow_ = -1;
     showCurrent();
+    updateWatching();
 }
 
 void ImagePreview::toggle() { setShown(!shown()); }
@@ -185,7 +201,50 @@ void ImagePreview::setShown(bool show) {
     if (show == shown()) return;
     // Not activated: the row keys stay with the table.
     ::ShowWindow(window_, show ? SW_SHOWNOACTIVATE : SW_HIDE);
-    if (show) showCurrent();
+    updateWatching();
+    if (!show) return;
+    // Nothing was watched while hidden: the row left shown is looked at again.
+    if (shownRow_ == row_ && shownRow_ >= 0)
+        recheckChanged();
+    else
+        showCurrent();
+}
+
+ImagePreview::PausedWatch::PausedWatch(ImagePreview& preview) : preview_(preview) {
+    ++preview_.pauses_;
+    preview_.stopWatching();
+}
+
+ImagePreview::PausedWatch::~PausedWatch() {
+    // The command that paused it shows its items anew (containerOpened).
+    --preview_.pauses_;
+    preview_.updateWatching();
+}
+
+void ImagePreview::updateWatching() {
+    const bool wanted = offered_ && shown() && pauses_ == 0 && !exportFolder_.empty();
+    if (!wanted) return stopWatching();
+    if (watching()) return;
+    folderChange_ =
+        ::FindFirstChangeNotificationW(toUtf16(exportFolder_).c_str(), FALSE, kWatchedChanges);
+    // Without the folder there is nothing to watch; switching back to the program still looks.
+    if (!watching()) return;
+    ::SetTimer(window_, kWatchTimer, kWatchIntervalMs, nullptr);
+}
+
+void ImagePreview::stopWatching() {
+    if (!watching()) return;
+    ::KillTimer(window_, kWatchTimer);
+    ::FindCloseChangeNotification(folderChange_);
+    folderChange_ = INVALID_HANDLE_VALUE;
+}
+
+void ImagePreview::checkFolder() {
+    if (!watching() || ::WaitForSingleObject(folderChange_, 0) != WAIT_OBJECT_0) return;
+    // Armed again before the look, so that a change made during the look signals anew. A folder
+    // that can no longer be watched (removed) is left alone.
+    if (!::FindNextChangeNotification(folderChange_)) stopWatching();
+    recheckChanged();
 }
 
 void ImagePreview::currentRowChanged(int row) {
@@ -485,8 +544,15 @@ LRESULT ImagePreview::message(UINT message, WPARAM wParam, LPARAM lParam) {
         layOut();
         ::InvalidateRect(window_, nullptr, FALSE);
         return 0;
+    case WM_TIMER:
+        if (wParam == kWatchTimer) {
+            checkFolder();
+            return 0;
+        }
+        break;
     case WM_ACTIVATEAPP:
-        // Back from another program, an image editor perhaps: its saved picture shows at once.
+        // Back from another program, an image editor perhaps: its saved picture shows at once,
+        // also where the folder cannot be watched (a network share that sends no notices).
         if (wParam) recheckChanged();
         break;
     case WM_MOUSEMOVE: {

@@ -24,9 +24,9 @@ namespace zarn::win {
 //
 // Below the picture the palette's 256 colours; the index and colour under the mouse (in the
 // picture or the palette) are named under them. When the item's file in the export folder was
-// changed since the Open, the changed picture is shown beside the original at the same factor;
-// the folder is looked at again whenever the program is switched back to (the user comes back
-// from an image editor).
+// changed since the Open, the changed picture is shown beside the original at the same factor.
+// While the window is shown the export folder is watched, so a picture an image editor saves
+// there appears at once; hidden, it watches nothing.
 class ImagePreview {
 public:
     static constexpr wchar_t kClassName[] = L"TImagePreview";
@@ -97,6 +97,23 @@ public:
     std::wstring changedCaption() const;
     // Looks at the export folder again for the current row's changed picture.
     void recheckChanged();
+    // True while the export folder is watched: the window is shown over an image container's
+    // items, and no command runs.
+    bool watching() const { return folderChange_ != INVALID_HANDLE_VALUE; }
+
+    // Stops watching the export folder for as long as it lives: the Open and the Save write
+    // there and read the held container, and a look at the folder between their steps (the
+    // progress window lets timers run) would read items that are being listed anew.
+    class PausedWatch {
+    public:
+        explicit PausedWatch(ImagePreview& preview);
+        ~PausedWatch();
+        PausedWatch(const PausedWatch&) = delete;
+        PausedWatch& operator=(const PausedWatch&) = delete;
+
+    private:
+        ImagePreview& preview_;
+    };
 
     const PaletteGrid& palette() const { return paletteGrid_; }
     // The index and colour under the mouse, empty when it points at neither picture nor palette.
@@ -124,6 +141,11 @@ private:
     void showMessage(const std::wstring& text);
     void showChanged();
     void layOut();
+    // Starts or stops watching the export folder as the window's state asks.
+    void updateWatching();
+    void stopWatching();
+    // WM_TIMER: whether the export folder changed since the last look.
+    void checkFolder();
     // The room of one picture: the whole area, or its half beside the changed picture.
     RECT roomOf(bool changedSide) const;
     RECT placeIn(const Picture& picture, const RECT& room) const;
@@ -146,6 +168,8 @@ private:
     PaletteGrid paletteGrid_;
     std::wstring pointed_;
     int zoom_ = kFit;
+    HANDLE folderChange_ = INVALID_HANDLE_VALUE;  // the export folder's change notification
+    int pauses_ = 0;                              // PausedWatch objects alive
 };
 
 }  // namespace zarn::win

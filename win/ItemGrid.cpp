@@ -468,6 +468,7 @@ LRESULT ItemGrid::fixedListMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         ::SetFocus(::IsWindowVisible(editor_) ? editor_ : list_);
         return 0;
     }
+    case WM_RBUTTONUP: return showTableMenu(fixedList_, lParam);
     case WM_MOUSEWHEEL:
     case WM_KEYDOWN:
         // The table scrolls; the fixed columns follow it.
@@ -508,6 +509,9 @@ LRESULT ItemGrid::listMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         ::SetFocus(::IsWindowVisible(editor_) ? editor_ : list_);
         return 0;
     }
+    // The button went down above (and was taken there): the list view never saw it, so the
+    // table's menu is asked for here.
+    if (message == WM_RBUTTONUP) return showTableMenu(list_, lParam);
     if (message == WM_NOTIFY) {
         const auto* notice = reinterpret_cast<const NMHEADERW*>(lParam);
         const HWND header = reinterpret_cast<HWND>(::CallWindowProcW(listBase_, list_, LVM_GETHEADER, 0, 0));
@@ -560,6 +564,12 @@ LRESULT ItemGrid::editorMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         default: break;
         }
         break;
+    case WM_CONTEXTMENU:
+        // Right click or the menu key while typing: the table's menu, which holds the editing
+        // commands too, instead of the edit control's own, whose Undo would pass the table's by.
+        ::SendMessageW(::GetAncestor(list_, GA_ROOT), WM_CONTEXTMENU,
+                       reinterpret_cast<WPARAM>(list_), lParam);
+        return 0;
     case WM_CHAR:
         // Tab, Enter, Escape, and Ctrl+Z and Ctrl+Y, which the window's undo and redo take.
         if (wParam == L'\t' || wParam == L'\r' || wParam == L'\n' || wParam == 0x1B ||
@@ -570,6 +580,14 @@ LRESULT ItemGrid::editorMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     default: break;
     }
     return ::CallWindowProcW(editorBase_, editor_, message, wParam, lParam);
+}
+
+LRESULT ItemGrid::showTableMenu(HWND clicked, LPARAM clientPoint) {
+    POINT screen{GET_X_LPARAM(clientPoint), GET_Y_LPARAM(clientPoint)};
+    ::ClientToScreen(clicked, &screen);
+    ::SendMessageW(::GetAncestor(list_, GA_ROOT), WM_CONTEXTMENU, reinterpret_cast<WPARAM>(list_),
+                   MAKELPARAM(screen.x, screen.y));
+    return 0;
 }
 
 }  // namespace zarn::win

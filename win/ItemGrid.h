@@ -77,6 +77,9 @@ private:
     void redrawRow(int row);
     LRESULT listMessage(UINT message, WPARAM wParam, LPARAM lParam);
     LRESULT editorMessage(UINT message, WPARAM wParam, LPARAM lParam);
+    // A right click released at `clientPoint` of `clicked`: the window shows the table's menu
+    // there (WM_CONTEXTMENU from the table).
+    LRESULT showTableMenu(HWND clicked, LPARAM clientPoint);
 
     // True for a header notice that would change a number column's width: only the text
     // column's divider moves.

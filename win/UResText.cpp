@@ -288,8 +288,31 @@ void TForm1::showTableMenu(POINT screen) {
         screen = POINT{row.left, row.bottom};
         ::ClientToScreen(SG1->handle(), &screen);
     }
-    enum : UINT { kPreviewCommand = 1, kDetailCommand, kLoadCommand, kWriteCommand };
+    enum : UINT {
+        kPreviewCommand = 1,
+        kDetailCommand,
+        kLoadCommand,
+        kWriteCommand,
+        kCutCommand,
+        kCopyCommand,
+        kPasteCommand,
+        kSelectAllCommand
+    };
     const HMENU menu = ::CreatePopupMenu();
+    // The editor's commands first: this menu stands in for the edit control's own.
+    const HWND editor = SG1->editor();
+    DWORD selectionStart = 0;
+    DWORD selectionEnd = 0;
+    ::SendMessageW(editor, EM_GETSEL, reinterpret_cast<WPARAM>(&selectionStart),
+                   reinterpret_cast<LPARAM>(&selectionEnd));
+    const bool editing = ::IsWindowVisible(editor) != FALSE;
+    const UINT selected = editing && selectionStart != selectionEnd ? 0 : MF_GRAYED;
+    ::AppendMenuW(menu, MF_STRING | selected, kCutCommand, L"Cut\tCtrl+X");
+    ::AppendMenuW(menu, MF_STRING | selected, kCopyCommand, L"Copy\tCtrl+C");
+    const bool pastable = editing && ::IsClipboardFormatAvailable(CF_UNICODETEXT);
+    ::AppendMenuW(menu, MF_STRING | (pastable ? 0 : MF_GRAYED), kPasteCommand, L"Paste\tCtrl+V");
+    ::AppendMenuW(menu, MF_STRING | (editing ? 0 : MF_GRAYED), kSelectAllCommand, L"Select All");
+    ::AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
     // The image preview only for an image container's table.
     if (preview_->offered()) {
         ::AppendMenuW(menu, MF_STRING | (preview_->shown() ? MF_CHECKED : 0), kPreviewCommand,
@@ -308,6 +331,10 @@ void TForm1::showTableMenu(POINT screen) {
     case kDetailCommand: toggleDetailPane(); break;
     case kLoadCommand: workFile_->loadTranslation(); break;
     case kWriteCommand: workFile_->writeTranslation(); break;
+    case kCutCommand: ::SendMessageW(editor, WM_CUT, 0, 0); break;
+    case kCopyCommand: ::SendMessageW(editor, WM_COPY, 0, 0); break;
+    case kPasteCommand: ::SendMessageW(editor, WM_PASTE, 0, 0); break;
+    case kSelectAllCommand: ::SendMessageW(editor, EM_SETSEL, 0, -1); break;
     default: break;
     }
 }
@@ -333,6 +360,7 @@ void TForm1::showLog() {
 }
 
 void TForm1::openFile(const std::string& path, FileSystem& files) {
+    const ImagePreview::PausedWatch paused(*preview_);
     try {
         openContainer(path, folders_, table_, trace_, SourceStream, files);
     } catch (...) {
@@ -380,6 +408,7 @@ void TForm1::btnSaveResClick() {
         std::string output;
         std::wstring notes;  // pictures of another size, pictures in empty slots
         {
+            const ImagePreview::PausedWatch paused(*preview_);
             CommandProgress progress(form_, systemFileSystem(), CommandProgress::Steps::Writes,
                                      L"Saving " + fileNameOf(OD1.FileName()),
                                      [this] { return table_.rows.size(); });

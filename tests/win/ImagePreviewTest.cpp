@@ -437,5 +437,69 @@ TEST_F(ImagePreviewWindowTest, ShowsAPictureChangedInTheExportFolderBesideTheOri
     EXPECT_EQ(alone.right - alone.left, 0);
 }
 
+TEST_F(ImagePreviewWindowTest, WatchesTheExportFolderWhileShownAndShowsAChangedPictureAtOnce) {
+    const std::vector<std::string> items = {pcxItem(4, 4, std::vector<std::uint8_t>(16, 9)),
+                                            pcxItem(2, 2, {1, 2, 3, 4})};
+    form->openFile(program.put("gamepic.res", imageContainer(items)));
+    EXPECT_FALSE(preview().watching());  // hidden: nothing is watched
+    const int handlesHidden = openDescriptorCount();
+    ASSERT_TRUE(ctrlP());
+    ASSERT_TRUE(preview().watching());
+    EXPECT_EQ(preview().changedFile(), L"");  // the Open's own exports are no change
+
+    // An image editor saves the shown picture: it appears beside the original without the user
+    // doing anything; then a file that does not decode, with the reason; then the export's own
+    // bytes again, and the changed side goes.
+    const std::filesystem::path shownFile = program.exportPath("0000.pcx");
+    const std::string exported = readFile(shownFile);
+    writeFile(shownFile, pcxItem(7, 5, countingIndices(7, 5, 100)) + palette);
+    ASSERT_TRUE(pumpMessagesUntil([&] { return preview().changedPicture().width == 7; }));
+    EXPECT_EQ(preview().changedCaption(), L"Changed: 0000.pcx");
+    EXPECT_EQ(preview().changedPicture().indexAt(6, 4), 134);
+    writeFile(shownFile, "not a picture");
+    ASSERT_TRUE(pumpMessagesUntil([&] { return preview().changedPicture().width == 0; }));
+    EXPECT_EQ(preview().changedCaption().rfind(L"Changed: 0000.pcx\n\u26A0 Does not decode: ", 0),
+              0u);
+    writeFile(shownFile, exported);
+    ASSERT_TRUE(pumpMessagesUntil([&] { return preview().changedFile().empty(); }));
+
+    // A new file beside the export (a PNG the editor wrote) counts too, and so does its removal.
+    const std::string other = pcxItem(3, 2, countingIndices(3, 2, 50));
+    const std::vector<std::uint8_t> png =
+        itemAsPng(std::span(reinterpret_cast<const std::uint8_t*>(other.data()), other.size()),
+                  paletteBytes());
+    writeFile(program.exportPath("0000.png"), std::string(png.begin(), png.end()));
+    ASSERT_TRUE(pumpMessagesUntil([&] { return preview().changedPicture().width == 3; }));
+    EXPECT_EQ(preview().changedCaption(), L"Changed: 0000.png");
+    std::filesystem::remove(program.exportPath("0000.png"));
+    ASSERT_TRUE(pumpMessagesUntil([&] { return preview().changedFile().empty(); }));
+
+    // Hidden, it lets the folder go (no handle stays open); shown again, it shows what the folder
+    // holds by then.
+    ASSERT_TRUE(ctrlP());
+    EXPECT_FALSE(preview().watching());
+    EXPECT_EQ(openDescriptorCount(), handlesHidden);
+    writeFile(shownFile, pcxItem(7, 5, countingIndices(7, 5, 100)) + palette);
+    ASSERT_TRUE(ctrlP());
+    EXPECT_TRUE(preview().watching());
+    EXPECT_EQ(preview().changedPicture().width, 7);
+
+    // The next Open writes the exports anew: watched again afterwards, and they are no change.
+    form->openFile(program.put("secondpic.res", imageContainer(items)));
+    EXPECT_TRUE(preview().watching());
+    EXPECT_EQ(preview().changedFile(), L"");
+    writeFile(shownFile, pcxItem(7, 5, countingIndices(7, 5, 100)) + palette);
+    ASSERT_TRUE(pumpMessagesUntil([&] { return preview().changedPicture().width == 7; }));
+
+    // A text container withdraws the preview and stops watching; so does closing the program.
+    form->openFile(program.put("words text.res", textContainer({"Hello"})));
+    EXPECT_FALSE(preview().watching());
+    form->openFile(program.put("thirdpic.res", imageContainer(items)));
+    ASSERT_TRUE(ctrlP());
+    ASSERT_TRUE(preview().watching());
+    form.reset();
+    EXPECT_EQ(openDescriptorCount(), handlesHidden - 1);  // and the container is let go
+}
+
 }  // namespace
 }  // namespace zarn::test

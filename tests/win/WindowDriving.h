@@ -65,4 +65,20 @@ public:
     HeldKeys& operator=(const HeldKeys&) = delete;
 };
 
+// Runs the thread's messages (timers and input among them) until `done` holds: true then, false
+// when it still does not after a minute (a wait for the window, not a measured time).
+template <class Condition>
+bool pumpMessagesUntil(Condition done) {
+    const ULONGLONG giveUp = ::GetTickCount64() + 60'000;
+    while (!done()) {
+        if (::GetTickCount64() > giveUp) return false;
+        ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 100, QS_ALLINPUT);
+        for (MSG message{}; ::PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE);) {
+            ::TranslateMessage(&message);
+            ::DispatchMessageW(&message);
+        }
+    }
+    return true;
+}
+
 }  // namespace zarn::test

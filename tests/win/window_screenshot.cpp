@@ -1,8 +1,9 @@
 // Shows the window with a container open, for a screenshot (scripts/screenshot-windows):
-//   window_screenshot.exe PROGRAM_FOLDER CONTAINER [ROW]
+//   window_screenshot.exe PROGRAM_FOLDER CONTAINER [ROW [preview]]
 // Opens CONTAINER as the Open button would (its exports go into PROGRAM_FOLDER\dat), puts the
-// current row on ROW, shows the window, paints it, then prints a line that starts with "ready"
-// (and gives the client area and the page control's place) and waits until the window is closed.
+// current row on ROW, shows the window (with "preview": and the image preview beside it, the
+// mouse on a pixel of the picture), paints it, then prints a line that starts with "ready" (and
+// gives the client area and the page control's place) and waits until the window is closed.
 #include <windows.h>
 
 #include <cstdio>
@@ -26,10 +27,27 @@ int main(int argc, char** argv) {
         ::EnableWindow(form.btnSaveRes, TRUE);  // as after the Open's "Done"
         ::ShowWindow(form.handle(), SW_SHOW);
         if (argc > 3) form.SG1->goToRow(std::atoi(argv[3]));
+        if (argc > 4 && std::string(argv[4]) == "preview") {
+            zarn::win::ImagePreview& preview = form.imagePreview();
+            // Both in sight, side by side, with room for the frames the window manager draws.
+            ::SetWindowPos(form.handle(), nullptr, 10, 10, 0, 0,
+                           SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+            RECT main{};
+            ::GetWindowRect(form.handle(), &main);
+            ::SetWindowPos(preview.handle(), nullptr, main.right + 16, main.top, 340, 500,
+                           SWP_NOZORDER | SWP_NOACTIVATE);
+            preview.setShown(true);
+            const RECT picture = preview.pictureRect();
+            preview.pointAt(POINT{picture.left + (picture.right - picture.left) / 3,
+                                  picture.top + (picture.bottom - picture.top) / 2});
+        }
         ::SetForegroundWindow(form.handle());
         ::SetFocus(form.SG1->handle());
-        ::RedrawWindow(form.handle(), nullptr, nullptr,
-                       RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
+        for (HWND window : {form.handle(), form.imagePreview().handle()}) {
+            ::RedrawWindow(window, nullptr, nullptr,
+                           RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN |
+                               RDW_UPDATENOW);
+        }
         // The line says how the controls lie under this graphics driver: the page control must
         // end 1 pixel inside the client area, right and bottom.
         RECT client{};
