@@ -16,7 +16,8 @@ void SourceTexts::clear() {
 void SourceTexts::keep(int row, std::string_view before, bool terminated) {
     // The first change since the Open holds the listing.
     std::string_view& listed = m_listed.at(static_cast<std::size_t>(row));
-    if (listed.data() == nullptr) listed = m_listedTexts.keep(withoutTerminator(before, terminated));
+    if (listed.data() == nullptr)
+        listed = m_listedTexts.keep(withoutTerminator(before, terminated));
 }
 
 std::string_view SourceTexts::listed(int row, std::string_view current, bool terminated) const {

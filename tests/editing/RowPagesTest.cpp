@@ -39,7 +39,8 @@ TEST(RowPages, ValuesStayWhereTheyAreWhileOtherPagesComeAndVisitsGoInRowOrder) {
     std::string_view& first = values.at(kPage + 1);
     first = "second page";
     // Pages made before and after it move nothing of it.
-    for (const std::size_t row : {std::size_t{3}, 10 * kPage, 2 * kPage - 1}) values.at(row) = "set";
+    for (const std::size_t row : {std::size_t{3}, 10 * kPage, 2 * kPage - 1})
+        values.at(row) = "set";
     EXPECT_EQ(&first, values.find(kPage + 1));
     EXPECT_EQ(first, "second page");
 
