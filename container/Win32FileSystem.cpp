@@ -224,13 +224,74 @@ private:
 };
 
 // A symbolic link of that name is deleted, so that a new file takes its place and what it
-// points to is never written.
-void removeSymbolicLink(const std::wstring& name, const std::string& path) {
+// points to is never written. Returns whether a file of that name is still there.
+bool removeSymbolicLink(const std::wstring& name, const std::string& path) {
     const DWORD attributes = ::GetFileAttributesW(name.c_str());
-    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) &&
-        !(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+    if (attributes == INVALID_FILE_ATTRIBUTES) return false;
+    if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) && !(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
         if (!::DeleteFileW(name.c_str())) throw cannotCreateFile(path, lastError());
+        return false;
     }
+    return true;
+}
+
+// A path as the system spells it, without the "\\?\" prefix (a UNC path as "\\server\...").
+std::wstring withoutLongPrefix(std::wstring path) {
+    if (path.rfind(LR"(\\?\UNC\)", 0) == 0) return LR"(\\)" + path.substr(8);
+    if (path.rfind(LR"(\\?\)", 0) == 0) return path.substr(4);
+    return path;
+}
+
+// The full path of the file or folder that `handle` is open on, all links followed; empty when
+// the system cannot say.
+std::wstring finalPathOf(HANDLE handle) {
+    std::wstring path(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD length =
+            ::GetFinalPathNameByHandleW(handle, path.data(), static_cast<DWORD>(path.size()),
+                                        FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+        if (length == 0) return {};
+        if (length < path.size()) {
+            path.resize(length);
+            return withoutLongPrefix(std::move(path));
+        }
+        path.resize(length);  // too small: length is the size needed
+    }
+}
+
+// `name` made absolute: the current folder, "." and ".." and "/" resolved, no link followed.
+std::wstring fullPathOf(const std::wstring& name) {
+    const DWORD size = ::GetFullPathNameW(name.c_str(), 0, nullptr, nullptr);
+    if (size == 0) return {};
+    std::wstring path(size, L'\0');
+    const DWORD length = ::GetFullPathNameW(name.c_str(), size, path.data(), nullptr);
+    if (length == 0 || length >= size) return {};
+    path.resize(length);
+    return withoutLongPrefix(std::move(path));
+}
+
+bool sameName(const std::wstring& a, const std::wstring& b) {
+    return ::CompareStringOrdinal(a.c_str(), static_cast<int>(a.size()), b.c_str(),
+                                  static_cast<int>(b.size()), TRUE) == CSTR_EQUAL;
+}
+
+// Whether `file`, just opened under `name`, is another file than the name itself: a symbolic
+// link that the open followed. Under Wine a Unix symbolic link shows no reparse-point
+// attribute and opens as its target, so only the handle's final path gives it away. A link
+// among the folders of the path (dat\ itself on another disk, say) is no reason: the file is
+// there under its own name.
+bool openedThroughLink(HANDLE file, const std::wstring& name) {
+    const std::wstring requested = fullPathOf(name);
+    const std::wstring opened = finalPathOf(file);
+    if (requested.empty() || opened.empty() || sameName(requested, opened)) return false;
+    if (!sameName(nameOf(requested), nameOf(opened))) return true;
+    const std::wstring folder = folderOf(requested);
+    Handle folderHandle(::CreateFileW(folder.c_str(), 0,
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                      nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    if (!folderHandle.valid()) return true;
+    const std::wstring openedFolder = finalPathOf(folderHandle.get());
+    return openedFolder.empty() || !sameName(openedFolder + L"\\" + nameOf(requested), opened);
 }
 
 // Opens a file for writing, for this program's use alone, without emptying it; only files on
@@ -243,6 +304,20 @@ Handle openForWriting(const std::wstring& name, const std::string& path, DWORD d
         throw cannotCreateFile(path, ERROR_INVALID_PARAMETER);
     }
     return file;
+}
+
+// Puts a new empty file in the place of `name` by moving one over it, so that a link of that
+// name is replaced itself: deleting it would delete its target under Wine.
+void replaceByEmptyFile(const std::wstring& name, const std::string& path) {
+    std::wstring temporary;
+    Handle empty = createTemporaryBeside(name, temporary);
+    if (!empty.valid()) throw cannotCreateFile(path, lastError());
+    empty.close();
+    if (!::MoveFileExW(temporary.c_str(), name.c_str(), MOVEFILE_REPLACE_EXISTING)) {
+        const int error = lastError();
+        ::DeleteFileW(temporary.c_str());
+        throw cannotCreateFile(path, error);
+    }
 }
 
 class Win32FileSystem final : public FileSystem {
@@ -265,13 +340,24 @@ public:
     std::unique_ptr<OutputFile> create(const std::string& path,
                                        const InputFile* heldSource) override {
         const std::wstring name = toUtf16(path);
-        removeSymbolicLink(name, path);
+        const bool existed = removeSymbolicLink(name, path);
         // No sharing: the file is this program's alone while it is written. The held source
         // (opened with writers denied, under whatever name or hard link) and a file another
         // program holds are refused here with a sharing violation, before a byte of them
         // changes: Windows itself keeps heldSource safe.
         (void)heldSource;
         Handle file = openForWriting(name, path, OPEN_ALWAYS);
+        if (openedThroughLink(file.get(), name)) {
+            // A link that Windows could not see as one (Wine's view of a Unix symbolic link).
+            // Its target keeps its bytes: the link is replaced by a new file of its own. An
+            // empty target that this open made through a dangling link goes again.
+            const std::wstring target = finalPathOf(file.get());
+            file.close();
+            if (!existed) ::DeleteFileW(target.c_str());
+            replaceByEmptyFile(name, path);
+            return std::make_unique<Win32OutputFile>(path,
+                                                     openForWriting(name, path, OPEN_EXISTING), 0);
+        }
         // The size and the links alone: GetFileInformationByHandle also asks for the volume's
         // serial number, which Wine answers slowly; once per export file it made an Open of
         // 20,000 texts under Wine take six times its floor.

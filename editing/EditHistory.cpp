@@ -111,7 +111,7 @@ std::vector<int> EditHistory::rowsOfNextStep(bool undo) const {
 }
 
 void EditHistory::clear() {
-    m_originals = {};
+    m_originals.clear();
     m_originalTexts.clear();
     m_editedCount = 0;
     m_undo.clear();
@@ -120,15 +120,12 @@ void EditHistory::clear() {
 }
 
 const std::string_view* EditHistory::originalText(int row) const {
-    const auto at = static_cast<std::size_t>(row);
-    if (at >= m_originals.size() || m_originals[at].data() == nullptr) return nullptr;
-    return &m_originals[at];
+    const std::string_view* original = m_originals.find(static_cast<std::size_t>(row));
+    return original && original->data() != nullptr ? original : nullptr;
 }
 
 void EditHistory::noteChange(int row, std::string_view before, std::string_view after) {
-    const auto at = static_cast<std::size_t>(row);
-    if (at >= m_originals.size()) m_originals.resize(at + 1);
-    std::string_view& original = m_originals[at];
+    std::string_view& original = m_originals.at(static_cast<std::size_t>(row));
     if (original.data() == nullptr) {
         // The first change since the last fresh start: `before` is the original.
         if (before != after) {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "ItemTable.h"
+#include "RowPages.h"
 #include "TextArena.h"
 
 namespace zarn {
@@ -82,10 +83,10 @@ private:
     std::vector<int> replay(ItemTable& table, std::vector<Step>& from, std::vector<Step>& to,
                             bool forward);
 
-    // By row, as far as the edited rows reach: the original of an edited row, a null view for
-    // a row that is not edited. A row typed back to its original and edited again keeps its
-    // original anew; the blocks are freed at clear().
-    std::vector<std::string_view> m_originals;
+    // By row: the original of an edited row, a null view (or no page) for a row that is not
+    // edited. A row typed back to its original and edited again keeps its original anew; the
+    // blocks are freed at clear().
+    RowPages<std::string_view> m_originals;
     TextArena m_originalTexts;  // what m_originals views
     std::size_t m_editedCount = 0;
     std::vector<Step> m_undo;

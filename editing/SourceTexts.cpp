@@ -8,24 +8,21 @@ std::string_view SourceTexts::withoutTerminator(std::string_view text, bool term
 }
 
 void SourceTexts::clear() {
-    m_listed = {};
+    m_listed.clear();
     m_listedTexts.clear();
     m_translatedAsListed.clear();
 }
 
 void SourceTexts::keep(int row, std::string_view before, bool terminated) {
-    const auto at = static_cast<std::size_t>(row);
-    if (at >= m_listed.size()) m_listed.resize(at + 1);
     // The first change since the Open holds the listing.
-    if (m_listed[at].data() == nullptr)
-        m_listed[at] = m_listedTexts.keep(withoutTerminator(before, terminated));
+    std::string_view& listed = m_listed.at(static_cast<std::size_t>(row));
+    if (listed.data() == nullptr)
+        listed = m_listedTexts.keep(withoutTerminator(before, terminated));
 }
 
 std::string_view SourceTexts::listed(int row, std::string_view current, bool terminated) const {
-    const auto at = static_cast<std::size_t>(row);
-    return at < m_listed.size() && m_listed[at].data() != nullptr
-               ? m_listed[at]
-               : withoutTerminator(current, terminated);
+    const std::string_view* kept = m_listed.find(static_cast<std::size_t>(row));
+    return kept && kept->data() != nullptr ? *kept : withoutTerminator(current, terminated);
 }
 
 void SourceTexts::noteLoaded(int row, std::string_view translation, std::string_view listedText) {

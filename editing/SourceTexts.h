@@ -4,6 +4,7 @@
 #include <string_view>
 #include <vector>
 
+#include "RowPages.h"
 #include "TextArena.h"
 
 namespace zarn {
@@ -40,18 +41,18 @@ public:
     // The rows changed since the Open, ascending.
     template <typename Visit>
     void forEachChangedRow(Visit visit) const {
-        for (std::size_t row = 0; row < m_listed.size(); ++row) {
-            if (m_listed[row].data() != nullptr) visit(static_cast<int>(row));
-        }
+        m_listed.forEach([&](std::size_t row, std::string_view listed) {
+            if (listed.data() != nullptr) visit(static_cast<int>(row));
+        });
     }
 
     // `text` less the zero byte that a Save appended.
     static std::string_view withoutTerminator(std::string_view text, bool terminated);
 
 private:
-    // By row, as far as the changed rows reach: the listed text of a changed row, a null view
-    // for a row that never changed.
-    std::vector<std::string_view> m_listed;
+    // By row: the listed text of a changed row, a null view (or no page) for a row that never
+    // changed.
+    RowPages<std::string_view> m_listed;
     TextArena m_listedTexts;                 // what m_listed views
     std::vector<bool> m_translatedAsListed;  // by row, as far as a loaded file reached
 };

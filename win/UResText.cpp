@@ -375,25 +375,26 @@ void TForm1::openFile(const std::string& path, FileSystem& files) {
     SG1->goToRow(0);  // a new container starts at its first item
 }
 
+void TForm1::openWithProgress(const std::wstring& path) {
+    CommandProgress progress(form_, systemFileSystem(), CommandProgress::Steps::CreatedFiles,
+                             L"Opening " + fileNameOf(path), [this] { return table_.rows.size(); });
+    try {
+        openFile(toUtf8(path), progress.fileSystem());
+    } catch (...) {
+        // The table may now mix rows of two containers: saving them would write a corrupt
+        // container.
+        ::EnableWindow(btnSaveRes, FALSE);
+        throw;
+    }
+}
+
 void TForm1::btnOpenResClick() {
     try {
         if (!OD1.Execute(form_)) {
             showNotice(form_, L"Failed to find a res file");
             return;
         }
-        {
-            CommandProgress progress(form_, systemFileSystem(), CommandProgress::Steps::CreatedFiles,
-                                     L"Opening " + fileNameOf(OD1.FileName()),
-                                     [this] { return table_.rows.size(); });
-            try {
-                openFile(toUtf8(OD1.FileName()), progress.fileSystem());
-            } catch (...) {
-                // The table may now mix rows of two containers: saving them would write a
-                // corrupt container.
-                ::EnableWindow(btnSaveRes, FALSE);
-                throw;
-            }
-        }
+        openWithProgress(OD1.FileName());
         showNotice(form_, L"Done");
         ::EnableWindow(btnSaveRes, TRUE);
         ::SetFocus(SG1->handle());  // the user goes on in the texts

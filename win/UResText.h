@@ -52,6 +52,10 @@ public:
     // what it left. For the benchmarks, which measure the Open without anyone answering.
     // `files` is where the command reads and writes (the progress count wraps the system's).
     void openFile(const std::string& path, FileSystem& files = systemFileSystem());
+    // The Open as "Open RES" runs it once the dialog chose `path`: under the wait cursor, with
+    // the progress window when it runs long; throws where the command ends, Save disabled then.
+    // The click adds the dialog before and the "Done" notice after.
+    void openWithProgress(const std::wstring& path);
 
     void btnOpenResClick();
     void btnSaveResClick();

@@ -141,13 +141,17 @@ TEST(SourceTexts, KeepsEveryListingWhateverItsSizeAndVisitsTheChangedRowsInOrder
     sources.keep(7, "", false);                          // an empty listing is one too
     sources.keep(2, large, false);
     sources.keep(5, "Helm", false);
+    sources.keep(999'999, "Last", false);  // far beyond the others: rows of a million
+    sources.keep(5000, "Middle", false);
     EXPECT_EQ(sources.listed(7, "Neu", false), "");
     EXPECT_EQ(sources.listed(2, "Groß", false), large);
     EXPECT_EQ(sources.listed(5, "Helm", false), "Helm");
-    EXPECT_EQ(sources.listed(9, "Rest", false), "Rest");  // beyond every changed row
+    EXPECT_EQ(sources.listed(9, "Rest", false), "Rest");  // between the changed rows
+    EXPECT_EQ(sources.listed(999'999, "Letzte", false), "Last");
+    EXPECT_EQ(sources.listed(1'000'000, "Rest", false), "Rest");  // beyond every changed row
     std::vector<int> visited;
     sources.forEachChangedRow([&](int row) { visited.push_back(row); });
-    EXPECT_EQ(visited, (Rows{2, 5, 7}));
+    EXPECT_EQ(visited, (Rows{2, 5, 7, 5000, 999'999}));
 }
 
 }  // namespace

@@ -35,6 +35,46 @@ RECT clientOf(HWND window) {
 
 std::wstring wide(const std::string& utf8) { return toUtf16(utf8); }
 
+bool nameExists(const std::filesystem::path& path) {
+    return ::GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+// Makes `link` a symbolic link to the existing file `target`, as a user or another program
+// would: by Windows' own call where it makes one, else by the Unix `ln`, which Wine starts
+// like any program (its CreateSymbolicLinkW reports success and makes nothing). False when
+// neither can.
+bool makeSymbolicLink(const std::filesystem::path& link, const std::filesystem::path& target) {
+    if (::CreateSymbolicLinkW(link.c_str(), target.c_str(),
+                              SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE) &&
+        nameExists(link)) {
+        return true;
+    }
+    using UnixFileName = char*(CDECL*)(LPCWSTR);
+    const auto unixFileName = reinterpret_cast<UnixFileName>(reinterpret_cast<void (*)()>(
+        ::GetProcAddress(::GetModuleHandleW(L"kernel32"), "wine_get_unix_file_name")));
+    if (unixFileName == nullptr) return false;  // Windows itself, without the right to link
+    const auto unixName = [&](const std::filesystem::path& path) {
+        char* name = unixFileName(path.c_str());
+        std::wstring result = name == nullptr ? L"" : wide(name);
+        ::HeapFree(::GetProcessHeap(), 0, name);
+        return result;
+    };
+    std::wstring command = L"ln -s \"" + unixName(target) + L"\" \"" + unixName(link) + L"\"";
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process{};
+    if (!::CreateProcessW(L"Z:\\bin\\ln", command.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                          nullptr, &startup, &process)) {
+        return false;
+    }
+    ::CloseHandle(process.hThread);
+    ::CloseHandle(process.hProcess);
+    // A Unix process gives Wine no exit to wait for: wait for the link itself (the test's time
+    // limit ends a wait for a link that never comes).
+    while (!nameExists(link)) ::Sleep(10);
+    return true;
+}
+
 class WindowTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { win::registerWindowClasses(); }
@@ -553,6 +593,22 @@ TEST_F(WindowTest, HoldsTheContainerAgainstWritersUntilClosed) {
     ::SendMessageW(form->handle(), WM_CLOSE, 0, 0);
     EXPECT_FALSE(::IsWindow(form->handle()));
     EXPECT_EQ(tryWrite(), 0u);
+}
+
+// A link in dat\ to a file elsewhere, made from outside (under Wine a Unix link looks like the
+// file it points to): the Open replaces the link by its export file, and the file keeps its
+// bytes.
+TEST_F(WindowTest, AnExportFileThatIsALinkIsReplacedNeverWrittenThrough) {
+    const std::string path = program.put("linked text.res", textContainer({"Hello", "World"}));
+    const std::string elsewhere = program.put("elsewhere.txt", "precious");
+    if (!makeSymbolicLink(program.exportPath("0001.txt"), elsewhere)) {
+        GTEST_SKIP() << "no symbolic link can be made here";
+    }
+    const auto seen = open(path);
+    ASSERT_EQ(seen.size(), 2u);
+    expectNotice(seen[1], L"Done");
+    EXPECT_EQ(readFile(elsewhere), "precious");
+    EXPECT_EQ(readFile(program.exportPath("0001.txt")), std::string("World\0", 6));
 }
 
 TEST_F(WindowTest, CtrlOOpensAndCtrlSSavesFromTheTexts) {
