@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "DialogAnswers.h"
+#include "ShownWindowTest.h"
 #include "WindowDriving.h"
 #include "Fixtures.h"
 #include "UResText.h"
@@ -23,15 +24,8 @@ using win::TForm1;
 
 using Texts = std::vector<std::string>;
 
-class DeskWindowTest : public ::testing::Test {
+class DeskWindowTest : public ShownWindowTest {
 protected:
-    static void SetUpTestSuite() { win::registerWindowClasses(); }
-
-    void SetUp() override {
-        form = std::make_unique<TForm1>(program.folders());
-        ::ShowWindow(form->handle(), SW_SHOW);
-    }
-
     HWND editor() const { return form->SG1->editor(); }
     Texts texts() const { return textsOf(form->table()); }
 
@@ -73,8 +67,6 @@ protected:
         EXPECT_TRUE(shortcut('Z'));
     }
 
-    ProgramFolder program;
-    std::unique_ptr<TForm1> form;
     std::string container;
 };
 

@@ -15,6 +15,7 @@
 #include "PcxFixtures.h"
 #include "UResText.h"
 #include "Win32Text.h"
+#include "ShownWindowTest.h"
 #include "WindowDriving.h"
 
 namespace zarn::test {
@@ -31,15 +32,8 @@ const Labels kTableItems = {L"Cut",
                             L"Load translation...",
                             L"Write translation..."};
 
-class TableMenuTest : public ::testing::Test {
+class TableMenuTest : public ShownWindowTest {
 protected:
-    static void SetUpTestSuite() { win::registerWindowClasses(); }
-
-    void SetUp() override {
-        form = std::make_unique<TForm1>(program.folders());
-        ::ShowWindow(form->handle(), SW_SHOW);
-    }
-
     // The middle of a cell of the table, on the screen (column 4 is the text).
     POINT cellMiddle(int row, int column) const {
         RECT cell{LVIR_BOUNDS, column, 0, 0};
@@ -139,8 +133,6 @@ protected:
         return {start, end};
     }
 
-    ProgramFolder program;
-    std::unique_ptr<TForm1> form;
 };
 
 TEST_F(TableMenuTest, OpensWhereAUserAsksAndOffersWhatTheWindowHolds) {

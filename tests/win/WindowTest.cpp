@@ -20,6 +20,7 @@
 #include "SystemErrors.h"
 #include "UResText.h"
 #include "Win32Text.h"
+#include "ShownWindowTest.h"
 #include "WindowDriving.h"
 
 namespace zarn::test {
@@ -75,15 +76,8 @@ bool makeSymbolicLink(const std::filesystem::path& link, const std::filesystem::
     return true;
 }
 
-class WindowTest : public ::testing::Test {
+class WindowTest : public ShownWindowTest {
 protected:
-    static void SetUpTestSuite() { win::registerWindowClasses(); }
-
-    void SetUp() override {
-        form = std::make_unique<TForm1>(program.folders());
-        ::ShowWindow(form->handle(), SW_SHOW);
-    }
-
     HWND list() const { return form->SG1->handle(); }
     HWND editor() const { return form->SG1->editor(); }
     int rowCount() const { return static_cast<int>(::SendMessageW(list(), LVM_GETITEMCOUNT, 0, 0)); }
@@ -179,8 +173,6 @@ protected:
     std::wstring findStatus() const { return textOf(form->statusStrip().findStatus()); }
     std::wstring editCount() const { return textOf(form->statusStrip().editCount()); }
 
-    ProgramFolder program;
-    std::unique_ptr<TForm1> form;
 };
 
 void expectNotice(const DialogAnswers::Seen& seen, const std::wstring& text) {
