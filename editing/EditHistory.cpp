@@ -5,49 +5,21 @@
 
 namespace zarn {
 
-void EditHistory::Step::add(int row, std::string_view before, std::string_view after) {
-    m_changes.push_back({row, m_texts.size(), before.size(), after.size()});
-    m_texts.append(before);
-    m_texts.append(after);
-}
-
-void EditHistory::Step::reserve(std::size_t changes, std::size_t textBytes) {
-    m_changes.reserve(changes);
-    m_texts.reserve(textBytes);
-}
-
-void EditHistory::Step::setOnlyAfter(std::string_view after) {
-    Stored& only = m_changes.front();
-    m_texts.replace(only.begin + only.beforeSize, only.afterSize, after);
-    only.afterSize = after.size();
-}
-
-std::string_view EditHistory::Step::before(std::size_t change) const {
-    const Stored& stored = m_changes[change];
-    return std::string_view(m_texts).substr(stored.begin, stored.beforeSize);
-}
-
-std::string_view EditHistory::Step::after(std::size_t change) const {
-    const Stored& stored = m_changes[change];
-    return std::string_view(m_texts).substr(stored.begin + stored.beforeSize, stored.afterSize);
-}
-
 void EditHistory::recordTyping(int row, const std::string& before, const std::string& after) {
     if (before == after) return;
     noteChange(row, before, after);
     m_redo.clear();
     if (m_typingOpen && !m_undo.empty() && m_undo.back().size() == 1 &&
         m_undo.back().row(0) == row) {
-        Step& typing = m_undo.back();
-        typing.setOnlyAfter(after);
-        if (typing.after(0) == typing.before(0)) {
+        // The step keeps the text its typing began with; typed back to it, no step is left.
+        if (m_undo.back().outOfTable(0) == after) {
             m_undo.pop_back();
             m_typingOpen = false;
         }
         return;
     }
     Step typing;
-    typing.add(row, before, after);
+    typing.add(row, before);
     m_undo.push_back(std::move(typing));
     m_typingOpen = true;
 }
@@ -55,20 +27,34 @@ void EditHistory::recordTyping(int row, const std::string& before, const std::st
 void EditHistory::recordStep(const std::vector<Change>& changes) {
     m_typingOpen = false;
     std::size_t count = 0;
-    std::size_t textBytes = 0;
     for (const Change& change : changes) {
-        if (change.before == change.after) continue;
-        ++count;
-        textBytes += change.before.size() + change.after.size();
+        if (change.before != change.after) ++count;
     }
     if (count == 0) return;
     Step step;
-    step.reserve(count, textBytes);
+    step.reserve(count);
     for (const Change& change : changes) {
         if (change.before == change.after) continue;
         noteChange(change.row, change.before, change.after);
-        step.add(change.row, change.before, change.after);
+        step.add(change.row, std::string(change.before));
     }
+    m_redo.clear();
+    m_undo.push_back(std::move(step));
+}
+
+void EditHistory::replaceInTable(ItemTable& table,
+                                 std::vector<std::pair<int, std::string>>& texts) {
+    m_typingOpen = false;
+    Step step;
+    step.reserve(texts.size());
+    for (auto& [row, bytes] : texts) {
+        std::string& text = table.rows[static_cast<std::size_t>(row)].text;
+        if (text == bytes) continue;
+        noteChange(row, text, bytes);
+        text.swap(bytes);
+        step.add(row, std::move(bytes));
+    }
+    if (step.size() == 0) return;
     m_redo.clear();
     m_undo.push_back(std::move(step));
 }
@@ -87,12 +73,15 @@ std::vector<int> EditHistory::replay(ItemTable& table, std::vector<Step>& from,
     from.pop_back();
     std::vector<int> rows;
     rows.reserve(step.size());
-    for (std::size_t change = 0; change < step.size(); ++change) {
+    // Taken back in the reverse order of making, so that a row changed twice in one step comes
+    // back to where it was.
+    for (std::size_t i = 0; i < step.size(); ++i) {
+        const std::size_t change = forward ? i : step.size() - 1 - i;
         const int row = step.row(change);
-        const std::string_view textBefore = forward ? step.before(change) : step.after(change);
-        const std::string_view textAfter = forward ? step.after(change) : step.before(change);
-        table.rows[static_cast<std::size_t>(row)].text = textAfter;
-        noteChange(row, textBefore, textAfter);
+        std::string& inTable = table.rows[static_cast<std::size_t>(row)].text;
+        std::string& outOfTable = step.outOfTable(change);
+        noteChange(row, inTable, outOfTable);
+        inTable.swap(outOfTable);
         rows.push_back(row);
     }
     to.push_back(std::move(step));

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "ItemTable.h"
@@ -32,6 +33,11 @@ public:
     void recordTyping(int row, const std::string& before, const std::string& after);
     // Records changes to several rows as one step (a replace all, a loaded translation).
     void recordStep(const std::vector<Change>& changes);
+    // The same for changes not yet made: puts each new text into its row of the table and keeps
+    // the row's text before it in the step, both moved rather than copied (a loaded
+    // translation's million texts cost no copy here). A text equal to its row's stays out of
+    // the step. The texts are used up: each is left empty or as it was.
+    void replaceInTable(ItemTable& table, std::vector<std::pair<int, std::string>>& texts);
     void closeTyping() { m_typingOpen = false; }
 
     bool canUndo() const { return !m_undo.empty(); }
@@ -53,33 +59,31 @@ public:
     std::size_t editedCount() const { return m_editedCount; }
 
 private:
-    // The texts of a step lie in one string, each change's before text followed by its after
-    // text: a step over a million rows is one allocation, not two strings a row.
+    // A step keeps, for each of its rows, the one text of the change that is not in the table:
+    // the text before the change while the step waits to be undone, the text after it while it
+    // waits to be redone. Undoing or redoing swaps it with the table's, so a step over a million
+    // rows copies no text, and a new text moved into the table hands the old one to the step.
     class Step {
     public:
-        void add(int row, std::string_view before, std::string_view after);
-        void reserve(std::size_t changes, std::size_t textBytes);
-        // Of the one change of a typing step.
-        void setOnlyAfter(std::string_view after);
+        void add(int row, std::string outOfTable) {
+            m_changes.push_back({row, std::move(outOfTable)});
+        }
+        void reserve(std::size_t changes) { m_changes.reserve(changes); }
         std::size_t size() const { return m_changes.size(); }
         int row(std::size_t change) const { return m_changes[change].row; }
-        std::string_view before(std::size_t change) const;
-        std::string_view after(std::size_t change) const;
+        std::string& outOfTable(std::size_t change) { return m_changes[change].text; }
 
     private:
         struct Stored {
             int row = 0;
-            std::size_t begin = 0;  // of its before text in m_texts; its after text follows
-            std::size_t beforeSize = 0;
-            std::size_t afterSize = 0;
+            std::string text;
         };
         std::vector<Stored> m_changes;
-        std::string m_texts;
     };
 
     void noteChange(int row, std::string_view before, std::string_view after);
-    // Takes the last step off `from`, puts its texts into the table (its changes made forward
-    // or taken back) and keeps it on `to`.
+    // Takes the last step off `from`, swaps its texts with the table's (its changes made
+    // forward or taken back) and keeps it on `to`.
     std::vector<int> replay(ItemTable& table, std::vector<Step>& from, std::vector<Step>& to,
                             bool forward);
 

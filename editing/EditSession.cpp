@@ -27,23 +27,14 @@ EditSession::Stored EditSession::storeTyped(int row, std::u16string_view shown,
 }
 
 std::vector<int> EditSession::replaceTexts(std::vector<std::pair<int, std::string>> texts) {
-    // The step copies both texts of every row into one block before the table changes; then
-    // the new texts move into the table.
-    std::vector<EditHistory::Change> changes;
-    changes.reserve(texts.size());
-    for (const auto& [row, bytes] : texts) {
-        keepSource(row);
-        changes.push_back({row, textOf(row), bytes});
-    }
-    m_edits.recordStep(changes);
-    changes = {};
+    // The new texts move into the table and the old ones into the undo step: no text is copied.
+    for (const auto& text : texts) keepSource(text.first);
     std::vector<int> rows;
     rows.reserve(texts.size());
-    for (auto& [row, bytes] : texts) {
-        textOf(row) = std::move(bytes);
-        recheck(row);
-        rows.push_back(row);
-    }
+    for (const auto& text : texts) rows.push_back(text.first);
+    m_edits.replaceInTable(m_table, texts);
+    texts = {};
+    for (const int row : rows) recheck(row);
     return rows;
 }
 

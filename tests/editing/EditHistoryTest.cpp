@@ -121,6 +121,38 @@ TEST(EditHistory, StepOfManyRowsIsUndoneAndRedoneAtOnce) {
     EXPECT_EQ(textsOf(table), (Texts{"RED", "greener", "RED sun", "blue"}));
 }
 
+TEST(EditHistory, TextsMovedIntoTheTableAreOneStepThatSwapsBack) {
+    ItemTable table = tableOf({"red", "green", "red sun", "blue"});
+    EditHistory history;
+    type(table, history, 1, "greener");
+    // A row given twice in one step, a text as it was, and a text too long to lie in the string.
+    const std::string longText(100000, 'R');
+    std::vector<std::pair<int, std::string>> texts = {
+        {2, "RED sun"}, {0, "RED"}, {3, "blue"}, {0, longText}};
+    history.replaceInTable(table, texts);
+    EXPECT_EQ(textsOf(table), (Texts{longText, "greener", "RED sun", "blue"}));
+    EXPECT_EQ(history.editedCount(), 3u);
+    EXPECT_EQ(*history.originalText(0), "red");
+    EXPECT_EQ(history.rowsOfNextStep(true), (std::vector<int>{2, 0, 0}));
+
+    EXPECT_EQ(history.undo(table), (std::vector<int>{0, 0, 2}));
+    EXPECT_EQ(textsOf(table), (Texts{"red", "greener", "red sun", "blue"}));
+    EXPECT_FALSE(history.isEdited(0));
+    EXPECT_EQ(history.redo(table), (std::vector<int>{0, 0, 2}));
+    EXPECT_EQ(textsOf(table), (Texts{longText, "greener", "RED sun", "blue"}));
+    EXPECT_EQ(*history.originalText(2), "red sun");
+    history.undo(table);
+    history.undo(table);  // the typing before
+    EXPECT_EQ(textsOf(table), (Texts{"red", "green", "red sun", "blue"}));
+    EXPECT_EQ(history.editedCount(), 0u);
+
+    // A replacement that changes no text makes no step and leaves what could be redone.
+    std::vector<std::pair<int, std::string>> same = {{3, "blue"}};
+    history.replaceInTable(table, same);
+    EXPECT_TRUE(history.canRedo());
+    EXPECT_FALSE(history.canUndo());
+}
+
 TEST(EditHistory, StepKeepsItsOwnTextsAfterTheCallersAreGone) {
     // Texts of every size, an empty one and one larger than a megabyte, handed over as views
     // of strings that are gone before the step is undone and redone.
