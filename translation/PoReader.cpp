@@ -191,11 +191,50 @@ private:
     std::vector<std::size_t> m_slots;  // numbers into m_keys, or kFree
 };
 
+// The line of each entry whose msgctxt is a number as restext writes an item's index (digits,
+// no leading zero), by that number, with a view of its msgid: such keys are neither put
+// together nor hashed nor kept. A number beyond a share of the file's size (a million entries
+// as restext writes them fit many times over), or a second msgid for a number, is left to
+// FirstLines.
+class FirstLinesByNumber {
+public:
+    struct Kept {
+        std::string_view id;
+        long line = 0;  // 0: no entry yet
+    };
+
+    explicit FirstLinesByNumber(std::size_t limit) : m_limit(limit) {}
+
+    // Where the entry of this msgctxt is kept, or null when it is not a number kept here.
+    Kept* find(std::string_view context) {
+        if (context.empty() || context.size() > 9 || (context[0] == '0' && context.size() > 1))
+            return nullptr;
+        std::size_t number = 0;
+        for (const char c : context) {
+            if (!isDigit(c)) return nullptr;
+            number = number * 10 + static_cast<std::size_t>(c - '0');
+        }
+        if (number >= m_limit) return nullptr;
+        if (number >= m_kept.size())
+            m_kept.resize(std::min(m_limit, std::max(number + 1, m_kept.size() * 2)));
+        return &m_kept[number];
+    }
+
+private:
+    std::size_t m_limit;
+    std::vector<Kept> m_kept;
+};
+
 class PoParser {
 public:
     PoParser(std::string_view text, const std::string& name, PoFileContent& out,
              const std::function<void(PoEntry&)>* onEntry)
-        : text_(text), name_(name), out_(out), onEntry_(onEntry), firstLines_(text.size() / 128) {
+        : text_(text),
+          name_(name),
+          out_(out),
+          onEntry_(onEntry),
+          firstLines_(text.size() / 128),
+          firstLinesByNumber_(std::max<std::size_t>(text.size() / 64, 4096)) {
         // Room for the entries of a file like the ones restext writes (about 140 bytes an
         // entry): a million entries are not moved again and again as the list grows, and a file
         // of other entries costs no more than a share of its own size.
@@ -747,20 +786,12 @@ private:
         // The header entry and the msgctxt and msgid of every entry, obsolete ones too, are
         // unique in their domain (with U+0004 between msgctxt and msgid, as compiled catalogs
         // key them).
-        key_.assign(domain_);
-        key_ += '\0';
-        if (entry.context) {
-            key_ += *entry.context;
-            key_ += '\x04';
-        }
-        key_ += entry.id;
-        if (const long first = firstLines_.find(key_); first != 0) {
+        if (const long first = firstLineOf(entry, idLine); first != 0) {
             out_.errors.push_back({located(idLine, "duplicate message definition") + " (" +
                                    located(first, "this is the location of the first definition") +
                                    ")"});
             return;
         }
-        firstLines_.add(keys_.keep(key_), idLine);
         if (!entry.obsolete) {
             if (contextZeroByteLine != 0) {
                 problem(contextZeroByteLine,
@@ -788,6 +819,29 @@ private:
         } else {
             out_.entries.push_back(entry);
         }
+    }
+
+    // The line of the first entry with the key of this one, or 0 after keeping this one's.
+    long firstLineOf(const PoEntry& entry, long idLine) {
+        if (entry.context && domain_ == kDefaultDomain) {
+            if (FirstLinesByNumber::Kept* kept = firstLinesByNumber_.find(*entry.context)) {
+                if (kept->line == 0) {
+                    *kept = {entry.id, idLine};
+                    return 0;
+                }
+                if (kept->id == entry.id) return kept->line;
+            }
+        }
+        key_.assign(domain_);
+        key_ += '\0';
+        if (entry.context) {
+            key_ += *entry.context;
+            key_ += '\x04';
+        }
+        key_ += entry.id;
+        if (const long first = firstLines_.find(key_); first != 0) return first;
+        firstLines_.add(keys_.keep(key_), idLine);
+        return 0;
     }
 
     // The first string of the entry that is not valid UTF-8, by its keyword; nullptr if none.
@@ -868,10 +922,12 @@ private:
     std::string joining_;  // the parts of a string continued over lines, put together
     PoEntry entry_;        // being read
     std::vector<Strings> translations_;  // of it
-    std::string domain_ = "messages";  // gettext's default domain
+    static constexpr std::string_view kDefaultDomain = "messages";  // gettext's
+    std::string domain_{kDefaultDomain};
     std::string key_;                  // of the entry being added
     TextArena keys_;  // of the entries read so far
     FirstLines firstLines_;  // of each entry's msgid, by key
+    FirstLinesByNumber firstLinesByNumber_;  // of those whose msgctxt is a number
 };
 
 }  // namespace

@@ -306,7 +306,8 @@ TEST(PoReader, ReadsAsGettextDoesWhatItsToolsWrite) {
 
 TEST(PoReader, FindsEveryDuplicateAmongManyEntries) {
     // Thousands of short entries (far more than the reader expects of a text this size), the
-    // same msgid under other contexts, and duplicates early, late and of the header.
+    // same msgid under other contexts, and duplicates early, late and of the header; contexts
+    // are numbers, as restext writes them, up to beyond what the reader keeps by number.
     std::string text = kHead;
     long line = 4;
     std::string expected;
@@ -323,13 +324,16 @@ TEST(PoReader, FindsEveryDuplicateAmongManyEntries) {
     for (int entry = 0; entry < 5000; ++entry) add(std::to_string(entry), "same", 0);
     add("0", "same", 5);  // the first entry's msgid, under its context
     add("4999", "same", 4 + 4 * 4999 + 1);
-    add("", "", 1);        // the header again
-    add("0", "other", 0);  // another msgid under a context taken: no duplicate
-    add("", "same", 0);    // the msgid without a context: no duplicate
+    add("", "", 1);  // the header again
+    const long otherLine = line + 1;
+    add("0", "other", 0);          // another msgid under a context taken: no duplicate
+    add("", "same", 0);            // the msgid without a context: no duplicate
+    add("0", "other", otherLine);  // that other msgid again
+    add("00", "same", 0);          // another context than "0"
     expected.pop_back();
     const PoFileContent read = parsePo(text, "t.po");
     EXPECT_EQ(joined(read.errors), expected);
-    EXPECT_EQ(read.entries.size(), 5003u);
+    EXPECT_EQ(read.entries.size(), 5004u);
 }
 
 TEST(PoReader, MissingFileIsAnOpenFailure) {
