@@ -3,7 +3,13 @@
 #include <algorithm>
 #include <cctype>
 #include <charconv>
+#include <cstdlib>
 #include <iterator>
+#include <new>
+
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
 
 #include "FileSystem.h"
 #include "ResError.h"
@@ -119,6 +125,26 @@ std::string readWholeFile(const std::string& path) {
         throw TranslationError(error.what());
     }
 }
+
+std::unique_ptr<char[], ByteBuffer::Release> ByteBuffer::allocate(std::size_t size) {
+#if defined(__linux__)
+    // A large buffer lies in huge pages where the system gives them on request: a 140 MiB file
+    // read into pages of 4 KiB costs 35,000 page faults, into pages of 2 MiB 70.
+    constexpr std::size_t kHugePage = std::size_t{2} << 20;
+    if (size >= 2 * kHugePage) {
+        const std::size_t rounded = (size + kHugePage - 1) / kHugePage * kHugePage;
+        if (void* bytes = std::aligned_alloc(kHugePage, rounded)) {
+            madvise(bytes, rounded, MADV_HUGEPAGE);  // only a wish: small pages work as well
+            return std::unique_ptr<char[], Release>(static_cast<char*>(bytes));
+        }
+    }
+#endif
+    void* bytes = std::malloc(std::max<std::size_t>(size, 1));
+    if (bytes == nullptr) throw std::bad_alloc();
+    return std::unique_ptr<char[], Release>(static_cast<char*>(bytes));
+}
+
+void ByteBuffer::Release::operator()(char* bytes) const { std::free(bytes); }
 
 ByteBuffer readFileBytes(const std::string& path) {
     try {

@@ -63,8 +63,8 @@ std::string readWholeFile(const std::string& path);
 class ByteBuffer {
 public:
     ByteBuffer() = default;
-    explicit ByteBuffer(std::size_t size)
-        : m_bytes(std::make_unique_for_overwrite<char[]>(size)), m_size(size) {}
+    // Room for size bytes, not set.
+    explicit ByteBuffer(std::size_t size) : m_bytes(allocate(size)), m_size(size) {}
     explicit ByteBuffer(std::string_view copied) : ByteBuffer(copied.size()) {
         std::copy(copied.begin(), copied.end(), m_bytes.get());
     }
@@ -74,7 +74,12 @@ public:
     std::string_view view() const { return {m_bytes.get(), m_size}; }
 
 private:
-    std::unique_ptr<char[]> m_bytes;
+    struct Release {
+        void operator()(char* bytes) const;
+    };
+    static std::unique_ptr<char[], Release> allocate(std::size_t size);
+
+    std::unique_ptr<char[], Release> m_bytes;
     std::size_t m_size = 0;
 };
 
