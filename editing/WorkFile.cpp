@@ -27,12 +27,10 @@ LoadedWorkFile readPoWorkFile(const std::string& path, std::size_t rowCount,
     std::optional<TranslatedTextRule> rule;
     std::exception_ptr pageRefused;  // told once the file itself was read without error
     std::vector<Waiting> waiting;
-    std::u16string translation;
     TranslatedText text;
     const auto take = [&](const PoTranslation& entry) {
         if (!rule) return;
-        utf16OfUtf8(entry.translation, translation);
-        if (rule->take(entry.key, translation, entry.fuzzy, entry.line, text))
+        if (rule->takeUtf8(entry.key, entry.translation, entry.fuzzy, entry.line, text))
             loaded.texts.emplace_back(static_cast<int>(text.index), std::move(text.bytes));
     };
     bool pageKnown = false;
@@ -73,7 +71,6 @@ LoadedWorkFile readCsvWorkFile(const std::string& path, std::size_t rowCount,
     LoadedWorkFile loaded{{}, current};
     std::optional<TranslatedTextRule> rule;
     std::exception_ptr pageRefused;  // told once the file itself was read without error
-    std::u16string translation;
     TranslatedText newText;
     readCsvTranslations(
         text.view(), path,
@@ -87,8 +84,7 @@ LoadedWorkFile readCsvWorkFile(const std::string& path, std::size_t rowCount,
         },
         [&](const CsvTranslation& entry) {
             if (!rule) return;
-            utf16OfUtf8(entry.translation, translation);
-            if (rule->take(entry.key, translation, false, entry.line, newText))
+            if (rule->takeUtf8(entry.key, entry.translation, false, entry.line, newText))
                 loaded.texts.emplace_back(static_cast<int>(newText.index),
                                           std::move(newText.bytes));
         });

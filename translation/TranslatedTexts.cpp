@@ -107,6 +107,27 @@ std::vector<TranslatedText> translatedTexts(const TranslationFile& file, const s
     return texts;
 }
 
+namespace {
+
+// Whether the page writes every ASCII character as its own byte, as most pages do.
+bool keepsAscii(const CodePage& codePage) {
+    std::u16string ascii;
+    std::string expected;
+    for (char16_t c = 0; c < 0x80; ++c) {
+        ascii += c;
+        expected += static_cast<char>(c);
+    }
+    std::string bytes;
+    return codePage.encode(ascii, bytes) && bytes == expected;
+}
+
+bool isAscii(std::string_view text) {
+    return std::all_of(text.begin(), text.end(),
+                       [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+}  // namespace
+
 TranslatedTextRule::TranslatedTextRule(const std::string& path, std::size_t itemCount,
                                        const CodePage& codePage, bool fromPo)
     : m_path(path),
@@ -115,45 +136,52 @@ TranslatedTextRule::TranslatedTextRule(const std::string& path, std::size_t item
       // Whether the page has a character of its own where a PO file writes the stand-in.
       m_replaceStandIn(fromPo &&
                        !codePage.canEncode(std::u16string(1, kPoReservedCharStandIn))),
+      m_keepsAscii(keepsAscii(codePage)),
       m_translatedOnLine(itemCount, 0) {}
 
-bool TranslatedTextRule::take(std::string_view key, std::u16string_view translation, bool fuzzy,
-                              long line, TranslatedText& text) {
+std::string TranslatedTextRule::where(std::string_view key, long line) const {
     // Built for a refused entry only: a million good ones cost no message each.
     // Appended in order, as describeCharacter is (GCC 12's false -Wrestrict).
-    const auto where = [&] {
-        std::string place = m_path + ":" + std::to_string(line) + ": entry ";
-        if (key.empty()) {
-            place += "without an index";
-        } else {
-            place += '"';
-            place += key;
-            place += '"';
-        }
-        place += ": ";
-        return place;
-    };
+    std::string place = m_path + ":" + std::to_string(line) + ": entry ";
+    if (key.empty()) {
+        place += "without an index";
+    } else {
+        place += '"';
+        place += key;
+        place += '"';
+    }
+    place += ": ";
+    return place;
+}
+
+bool TranslatedTextRule::claim(std::string_view key, long line, TranslatedText& text) {
     std::uint64_t index = 0;
     if (!parseIndex(key, index)) {
-        m_problems.push_back(where() + "the index must be a number");
+        m_problems.push_back(where(key, line) + "the index must be a number");
         return false;
     }
     if (index >= m_itemCount) {
-        m_problems.push_back(where() + "the container has no item " + std::string(key) +
+        m_problems.push_back(where(key, line) + "the container has no item " + std::string(key) +
                              (m_itemCount == 0 ? " (it has no items)"
                                                : " (its items are 0 to " +
                                                      std::to_string(m_itemCount - 1) + ")"));
         return false;
     }
     if (m_translatedOnLine[index] != 0) {
-        m_problems.push_back(where() + "item " + std::to_string(index) +
+        m_problems.push_back(where(key, line) + "item " + std::to_string(index) +
                              " is already given on line " +
                              std::to_string(m_translatedOnLine[index]));
         return false;
     }
     m_translatedOnLine[index] = line;
-    if (fuzzy || translation.empty()) return false;
+    text.index = static_cast<std::size_t>(index);
+    text.line = line;
+    return true;
+}
 
+bool TranslatedTextRule::take(std::string_view key, std::u16string_view translation, bool fuzzy,
+                              long line, TranslatedText& text) {
+    if (!claim(key, line, text) || fuzzy || translation.empty()) return false;
     std::u16string_view shown = translation;
     if (m_replaceStandIn && shown.find(kPoReservedCharStandIn) != shown.npos) {
         m_replaced = translation;
@@ -163,12 +191,21 @@ bool TranslatedTextRule::take(std::string_view key, std::u16string_view translat
     }
     std::size_t badIndex = 0;
     if (!m_codePage.encode(shown, text.bytes, &badIndex)) {
-        m_problems.push_back(where() + describeCharacter(shown, badIndex) +
+        m_problems.push_back(where(key, line) + describeCharacter(shown, badIndex) +
                              " cannot be written in " + m_codePage.name());
         return false;
     }
-    text.index = static_cast<std::size_t>(index);
-    text.line = line;
+    return true;
+}
+
+bool TranslatedTextRule::takeUtf8(std::string_view key, std::string_view translation, bool fuzzy,
+                                  long line, TranslatedText& text) {
+    if (!m_keepsAscii || !isAscii(translation)) {
+        utf16OfUtf8(translation, m_utf16);
+        return take(key, m_utf16, fuzzy, line, text);
+    }
+    if (!claim(key, line, text) || fuzzy || translation.empty()) return false;
+    text.bytes.assign(translation);
     return true;
 }
 

@@ -64,17 +64,28 @@ public:
     // false when it leaves the item as it is or is refused.
     bool take(std::string_view key, std::u16string_view translation, bool fuzzy, long line,
               TranslatedText& text);
+    // The same for a translation in UTF-8 that its reader checked. Text in ASCII goes straight
+    // into a page that writes ASCII as it is, without the detour through UTF-16.
+    bool takeUtf8(std::string_view key, std::string_view translation, bool fuzzy, long line,
+                  TranslatedText& text);
     // Throws TranslationError listing every entry refused, when any was.
     void finish() const;
 
 private:
+    // "PATH:LINE: entry "KEY": ", the start of a refusal.
+    std::string where(std::string_view key, long line) const;
+    // Takes the entry's index for it, into text; false when the entry is refused for it.
+    bool claim(std::string_view key, long line, TranslatedText& text);
+
     const std::string& m_path;
     std::size_t m_itemCount;
     CodePage m_codePage;
     bool m_replaceStandIn;  // see translatedTexts
+    bool m_keepsAscii;      // the page writes each ASCII character as its own byte
     std::vector<long> m_translatedOnLine;  // by item, 0 for none yet
     std::vector<std::string> m_problems;
     std::u16string m_replaced;  // a translation with the stand-in replaced
+    std::u16string m_utf16;     // a translation taken in UTF-8, as UTF-16
 };
 
 }  // namespace zarn

@@ -43,6 +43,52 @@ TEST(TranslatedTexts, PoStandInOfTheReservedByteBecomesTheByte) {
     EXPECT_THROW(translatedTexts(file, "t.csv", 1, page("1252")), TranslationError);
 }
 
+// A translation taken as UTF-8 gives what it gives as UTF-16, bytes and refusals alike, on pages
+// that write ASCII as it is and on pages that do not.
+TEST(TranslatedTexts, TakenAsUtf8AsAsUtf16) {
+    const std::vector<std::pair<std::string, std::u16string>> translations = {
+        {"plain text %d", u"plain text %d"},
+        {"\x01\x1A\x1C\x7F\t", u"\x01\x1A\x1C\x7F\t"},  // controls some pages move
+        {"", u""},
+        {"Caf\xC3\xA9", u"Caf\u00e9"},
+        {"a\xEF\x9C\x84" "b", u"a\uF704b"},  // the PO stand-in
+        {"\xE2\x82\xAC \xF0\x9F\x98\x80", u"\u20AC \U0001F600"},
+    };
+    const std::string path = "t.po";
+    for (const char* name : {"windows-1252", "windows-437", "windows-932", "KOI8-U"}) {
+        TranslatedTextRule fromUtf16(path, translations.size(), page(name), true);
+        TranslatedTextRule fromUtf8(path, translations.size(), page(name), true);
+        for (std::size_t i = 0; i < translations.size(); ++i) {
+            const std::string key = std::to_string(i);
+            TranslatedText expected;
+            TranslatedText taken;
+            const long line = static_cast<long>(i) + 1;
+            const bool given = fromUtf16.take(key, translations[i].second, false, line, expected);
+            EXPECT_EQ(fromUtf8.takeUtf8(key, translations[i].first, false, line, taken), given)
+                << name << " " << i;
+            if (given) {
+                EXPECT_EQ(taken.bytes, expected.bytes) << name << " " << i;
+                EXPECT_EQ(taken.index, i);
+                EXPECT_EQ(taken.line, line);
+            }
+        }
+        // Taken twice: refused as given already, however it is taken.
+        TranslatedText unused;
+        EXPECT_FALSE(fromUtf16.take("0", u"again", false, 9, unused));
+        EXPECT_FALSE(fromUtf8.takeUtf8("0", "again", false, 9, unused));
+        const auto refusals = [](const TranslatedTextRule& rule) {
+            try {
+                rule.finish();
+            } catch (const TranslationError& refused) {
+                return std::string(refused.what());
+            }
+            return std::string();
+        };
+        EXPECT_NE(refusals(fromUtf16), "");
+        EXPECT_EQ(refusals(fromUtf8), refusals(fromUtf16)) << name;
+    }
+}
+
 // Every refusal is listed, with file and line, and nothing is given back.
 TEST(TranslatedTexts, ListsEveryRefusalAndGivesNothing) {
     TranslationFile file;
