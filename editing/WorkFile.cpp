@@ -24,6 +24,9 @@ LoadedWorkFile readPoWorkFile(const std::string& path, std::size_t rowCount,
         long line;
     };
     LoadedWorkFile loaded{{}, current};
+    // Room for a text a row, as a file written from the window gives: the list is not moved
+    // again and again as it grows. Room not used is never touched.
+    loaded.texts.reserve(rowCount);
     std::optional<TranslatedTextRule> rule;
     std::exception_ptr pageRefused;  // told once the file itself was read without error
     std::vector<Waiting> waiting;
@@ -69,6 +72,7 @@ LoadedWorkFile readCsvWorkFile(const std::string& path, std::size_t rowCount,
                                const CodePage& current) {
     const ByteBuffer text = readFileBytes(path);
     LoadedWorkFile loaded{{}, current};
+    loaded.texts.reserve(rowCount);  // as for a PO file
     std::optional<TranslatedTextRule> rule;
     std::exception_ptr pageRefused;  // told once the file itself was read without error
     TranslatedText newText;

@@ -1,6 +1,7 @@
 #include "Placeholders.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <map>
 
 #include "Utf.h"
@@ -111,8 +112,17 @@ void appendList(std::string& out, const char* label, const std::vector<std::u16s
     }
 }
 
+// The characters that may start a placeholder ('%', '{', '^' and line breaks), one bit each
+// among the first 128: one test a character in the scan of a million texts.
+constexpr std::uint64_t kStartsBelow64 =
+    (std::uint64_t{1} << u'%') | (std::uint64_t{1} << u'\n') | (std::uint64_t{1} << u'\r');
+constexpr std::uint64_t kStartsFrom64 =
+    (std::uint64_t{1} << (u'{' - 64)) | (std::uint64_t{1} << (u'^' - 64));
+
 bool mayStartPlaceholder(char16_t c) {
-    return c == u'%' || c == u'{' || c == u'^' || c == u'\n' || c == u'\r';
+    if (c >= 128) return false;
+    const std::uint64_t bits = c < 64 ? kStartsBelow64 : kStartsFrom64;
+    return ((bits >> (c & 63)) & 1) != 0;
 }
 
 // Calls visit(placeholder) for each placeholder of text, in order.
@@ -147,9 +157,10 @@ std::vector<std::u16string> placeholdersOf(std::u16string_view text) {
 }
 
 bool placeholdersAgree(std::u16string_view original, std::u16string_view translation) {
-    // Views into the texts, compared as sorted lists: no copy of any placeholder, no map.
-    std::vector<std::u16string_view> inOriginal;
-    std::vector<std::u16string_view> inTranslation;
+    // Views into the texts, compared as sorted lists: no copy of any placeholder, no map. The
+    // lists keep their room from call to call.
+    thread_local std::vector<std::u16string_view> inOriginal;
+    thread_local std::vector<std::u16string_view> inTranslation;
     sortedPlaceholders(original, inOriginal);
     sortedPlaceholders(translation, inTranslation);
     return inOriginal == inTranslation;
