@@ -5,6 +5,7 @@
 // text the messages show.
 
 #include <windows.h>
+#include <winternl.h>
 
 #include <algorithm>
 #include <iterator>
@@ -223,16 +224,14 @@ private:
     std::int64_t written_ = 0;
 };
 
-// A symbolic link of that name is deleted, so that a new file takes its place and what it
-// points to is never written. Returns whether a file of that name is still there.
-bool removeSymbolicLink(const std::wstring& name, const std::string& path) {
+// A symbolic link of that name that Windows shows as one (a reparse point, also when it points
+// nowhere) is deleted, so that a new file takes its place and what it points to is never made.
+void removeSymbolicLink(const std::wstring& name, const std::string& path) {
     const DWORD attributes = ::GetFileAttributesW(name.c_str());
-    if (attributes == INVALID_FILE_ATTRIBUTES) return false;
+    if (attributes == INVALID_FILE_ATTRIBUTES) return;
     if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) && !(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
         if (!::DeleteFileW(name.c_str())) throw cannotCreateFile(path, lastError());
-        return false;
     }
-    return true;
 }
 
 // A path as the system spells it, without the "\\?\" prefix (a UNC path as "\\server\...").
@@ -275,15 +274,33 @@ bool sameName(const std::wstring& a, const std::wstring& b) {
                                   static_cast<int>(b.size()), TRUE) == CSTR_EQUAL;
 }
 
+// The name of the object that `handle` is open on, as the system keeps it; empty when it
+// cannot say. Under Wine that is the DOS path the open reached, links followed
+// ("\??\Z:\..."); Windows names the volume's device instead.
+std::wstring objectNameOf(HANDLE handle) {
+    alignas(OBJECT_NAME_INFORMATION) char buffer[4096];
+    ULONG length = 0;
+    if (!NT_SUCCESS(::NtQueryObject(handle, ObjectNameInformation, buffer, sizeof buffer,
+                                    &length))) {
+        return {};
+    }
+    const UNICODE_STRING& name = reinterpret_cast<const OBJECT_NAME_INFORMATION*>(buffer)->Name;
+    return std::wstring(name.Buffer, name.Length / sizeof(wchar_t));
+}
+
 // Whether `file`, just opened under `name`, is another file than the name itself: a symbolic
 // link that the open followed. Under Wine a Unix symbolic link shows no reparse-point
-// attribute and opens as its target, so only the handle's final path gives it away. A link
-// among the folders of the path (dat\ itself on another disk, say) is no reason: the file is
-// there under its own name.
+// attribute and opens as its target, so only the path that the handle reached gives it away.
+// A link among the folders of the path (dat\ itself on another disk, say) is no reason: the
+// file is there under its own name.
 bool openedThroughLink(HANDLE file, const std::wstring& name) {
     const std::wstring requested = fullPathOf(name);
+    if (requested.empty()) return false;
+    // The quick answer for the usual case, a file reached under its own path: one call, where
+    // the full look-up below costs Wine three times as much on every export file.
+    if (sameName(objectNameOf(file), LR"(\??\)" + requested)) return false;
     const std::wstring opened = finalPathOf(file);
-    if (requested.empty() || opened.empty() || sameName(requested, opened)) return false;
+    if (opened.empty() || sameName(requested, opened)) return false;
     if (!sameName(nameOf(requested), nameOf(opened))) return true;
     const std::wstring folder = folderOf(requested);
     Handle folderHandle(::CreateFileW(folder.c_str(), 0,
@@ -294,15 +311,18 @@ bool openedThroughLink(HANDLE file, const std::wstring& name) {
     return openedFolder.empty() || !sameName(openedFolder + L"\\" + nameOf(requested), opened);
 }
 
+// Only files on a disk are written: a device or a pipe is refused.
+void checkOnDisk(HANDLE file, const std::string& path) {
+    if (::GetFileType(file) != FILE_TYPE_DISK) throw cannotCreateFile(path, ERROR_INVALID_PARAMETER);
+}
+
 // Opens a file for writing, for this program's use alone, without emptying it; only files on
 // a disk pass.
 Handle openForWriting(const std::wstring& name, const std::string& path, DWORD disposition) {
     Handle file(::CreateFileW(name.c_str(), GENERIC_WRITE, 0, nullptr, disposition,
                               FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file.valid()) throw cannotCreateFile(path, lastError());
-    if (::GetFileType(file.get()) != FILE_TYPE_DISK) {
-        throw cannotCreateFile(path, ERROR_INVALID_PARAMETER);
-    }
+    checkOnDisk(file.get(), path);
     return file;
 }
 
@@ -340,20 +360,22 @@ public:
     std::unique_ptr<OutputFile> create(const std::string& path,
                                        const InputFile* heldSource) override {
         const std::wstring name = toUtf16(path);
-        const bool existed = removeSymbolicLink(name, path);
         // No sharing: the file is this program's alone while it is written. The held source
         // (opened with writers denied, under whatever name or hard link) and a file another
         // program holds are refused here with a sharing violation, before a byte of them
         // changes: Windows itself keeps heldSource safe.
         (void)heldSource;
-        Handle file = openForWriting(name, path, OPEN_ALWAYS);
+        Handle file(::CreateFileW(name.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr));
+        if (!file.valid()) {
+            if (::GetLastError() != ERROR_FILE_NOT_FOUND) throw cannotCreateFile(path, lastError());
+            return createNew(name, path);
+        }
+        checkOnDisk(file.get(), path);
         if (openedThroughLink(file.get(), name)) {
             // A link that Windows could not see as one (Wine's view of a Unix symbolic link).
-            // Its target keeps its bytes: the link is replaced by a new file of its own. An
-            // empty target that this open made through a dangling link goes again.
-            const std::wstring target = finalPathOf(file.get());
+            // Its target keeps its bytes: the link is replaced by a new file of its own.
             file.close();
-            if (!existed) ::DeleteFileW(target.c_str());
             replaceByEmptyFile(name, path);
             return std::make_unique<Win32OutputFile>(path,
                                                      openForWriting(name, path, OPEN_EXISTING), 0);
@@ -377,6 +399,26 @@ public:
         return std::make_unique<Win32OutputFile>(path, std::move(file), info.EndOfFile.QuadPart);
     }
 
+private:
+    // A file of a name that nothing opens yet. An exclusive create follows no link, so what it
+    // makes has this name; it fails when the name is there all the same: a symbolic link to
+    // nothing, which is replaced by a new file so that its target is never made.
+    static std::unique_ptr<OutputFile> createNew(const std::wstring& name,
+                                                 const std::string& path) {
+        removeSymbolicLink(name, path);
+        Handle file(::CreateFileW(name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr));
+        if (file.valid()) {
+            checkOnDisk(file.get(), path);
+            return std::make_unique<Win32OutputFile>(path, std::move(file), 0);
+        }
+        if (::GetLastError() != ERROR_FILE_EXISTS) throw cannotCreateFile(path, lastError());
+        replaceByEmptyFile(name, path);
+        return std::make_unique<Win32OutputFile>(path, openForWriting(name, path, OPEN_EXISTING),
+                                                 0);
+    }
+
+public:
     std::unique_ptr<ReplacingFile> createReplacing(const std::string& path,
                                                    const InputFile* heldSource) override {
         const std::wstring name = toUtf16(path);
