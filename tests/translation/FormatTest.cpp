@@ -195,6 +195,23 @@ TEST(PoRead, MissingFileIsAnOpenFailure) {
     }
 }
 
+// Files of every size are read whole, the large ones (which lie in huge pages where the
+// system gives them) included, to their last byte.
+TEST(ReadFileBytes, ReadsFilesOfEverySizeWhole) {
+    TempDir dir;
+    constexpr std::size_t kMiB = std::size_t{1} << 20;
+    for (const std::size_t size :
+         {std::size_t{0}, std::size_t{1}, 4 * kMiB - 1, 4 * kMiB, 4 * kMiB + 3, 9 * kMiB}) {
+        std::string bytes(size, '\0');
+        for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>('a' + i % 23);
+        writeFile(dir / "t.po", bytes);
+        const ByteBuffer read = readFileBytes(dir / "t.po");
+        EXPECT_EQ(read.size(), size);
+        EXPECT_TRUE(read.view() == bytes) << size;
+        EXPECT_TRUE(ByteBuffer(std::string_view(bytes)).view() == bytes) << size;
+    }
+}
+
 TEST(CsvWrite, ParsesBackToTheSameTexts) {
     const std::vector<SourceEntry> entries = trickyEntries();
     const std::string csv = writeCsv(entries);
