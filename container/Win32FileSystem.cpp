@@ -288,32 +288,54 @@ std::wstring objectNameOf(HANDLE handle) {
     return std::wstring(name.Buffer, name.Length / sizeof(wchar_t));
 }
 
+// A folder that the last export file was found in through a link among the folders of its
+// path (dat\ on another disk, say), and the object name that such a folder's files have under
+// Wine: the folder's own, resolved ("\??\Z:\real\dat\"). Its other files then take one call too.
+struct LinkedFolder {
+    std::wstring requested;   // as fullPathOf() gives it, ending in a backslash
+    std::wstring objectName;  // the object name of the folder, ending in a backslash
+};
+
 // Whether `file`, just opened under `name`, is another file than the name itself: a symbolic
 // link that the open followed. Under Wine a Unix symbolic link shows no reparse-point
 // attribute and opens as its target, so only the path that the handle reached gives it away.
-// A link among the folders of the path (dat\ itself on another disk, say) is no reason: the
-// file is there under its own name.
-bool openedThroughLink(HANDLE file, const std::wstring& name) {
+// A link among the folders of the path is no reason: the file is there under its own name.
+bool openedThroughLink(HANDLE file, const std::wstring& name, LinkedFolder& linkedFolder) {
     const std::wstring requested = fullPathOf(name);
     if (requested.empty()) return false;
-    // The quick answer for the usual case, a file reached under its own path: one call, where
-    // the full look-up below costs Wine three times as much on every export file.
-    if (sameName(objectNameOf(file), LR"(\??\)" + requested)) return false;
+    // The quick answers for the usual cases, one call: a file reached under its own path, or
+    // under the resolved path of the folder found last. The full look-up below costs Wine
+    // three times as much on every export file.
+    const std::wstring objectName = objectNameOf(file);
+    if (sameName(objectName, LR"(\??\)" + requested)) return false;
+    const std::wstring folder = folderOf(requested);
+    if (!objectName.empty() && !linkedFolder.objectName.empty() &&
+        sameName(folder, linkedFolder.requested) &&
+        sameName(objectName, linkedFolder.objectName + nameOf(requested))) {
+        return false;
+    }
     const std::wstring opened = finalPathOf(file);
     if (opened.empty() || sameName(requested, opened)) return false;
     if (!sameName(nameOf(requested), nameOf(opened))) return true;
-    const std::wstring folder = folderOf(requested);
     Handle folderHandle(::CreateFileW(folder.c_str(), 0,
                                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                       nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
     if (!folderHandle.valid()) return true;
     const std::wstring openedFolder = finalPathOf(folderHandle.get());
-    return openedFolder.empty() || !sameName(openedFolder + L"\\" + nameOf(requested), opened);
+    if (openedFolder.empty() || !sameName(openedFolder + L"\\" + nameOf(requested), opened)) {
+        return true;
+    }
+    const std::wstring folderObjectName = objectNameOf(folderHandle.get());
+    linkedFolder =
+        folderObjectName.empty() ? LinkedFolder{} : LinkedFolder{folder, folderObjectName + L"\\"};
+    return false;
 }
 
 // Only files on a disk are written: a device or a pipe is refused.
 void checkOnDisk(HANDLE file, const std::string& path) {
-    if (::GetFileType(file) != FILE_TYPE_DISK) throw cannotCreateFile(path, ERROR_INVALID_PARAMETER);
+    if (::GetFileType(file) != FILE_TYPE_DISK) {
+        throw cannotCreateFile(path, ERROR_INVALID_PARAMETER);
+    }
 }
 
 // Opens a file for writing, for this program's use alone, without emptying it; only files on
@@ -372,7 +394,7 @@ public:
             return createNew(name, path);
         }
         checkOnDisk(file.get(), path);
-        if (openedThroughLink(file.get(), name)) {
+        if (openedThroughLink(file.get(), name, linkedFolder_)) {
             // A link that Windows could not see as one (Wine's view of a Unix symbolic link).
             // Its target keeps its bytes: the link is replaced by a new file of its own.
             file.close();
@@ -393,13 +415,15 @@ public:
             file.close();
             if (!::DeleteFileW(name.c_str())) throw cannotCreateFile(path, lastError());
             return std::make_unique<Win32OutputFile>(path, openForWriting(name, path, CREATE_NEW),
-                                                      0);
+                                                     0);
         }
         // Ours alone now: written over, and cut to length when closed.
         return std::make_unique<Win32OutputFile>(path, std::move(file), info.EndOfFile.QuadPart);
     }
 
 private:
+    LinkedFolder linkedFolder_;
+
     // A file of a name that nothing opens yet. An exclusive create follows no link, so what it
     // makes has this name; it fails when the name is there all the same: a symbolic link to
     // nothing, which is replaced by a new file so that its target is never made.
