@@ -407,8 +407,9 @@ public:
         }
         checkOnDisk(file.get(), path);
         if (openedThroughLink(file.get(), name, knownFolder_)) {
-            // A link that Windows could not see as one (Wine's view of a Unix symbolic link).
-            // Its target keeps its bytes: the link is replaced by a new file of its own.
+            // A symbolic link that the open followed (under Wine also a Unix link, which shows
+            // no reparse-point attribute). Its target keeps its bytes: the link is replaced by
+            // a new file of its own.
             file.close();
             replaceByEmptyFile(name, path);
             return std::make_unique<Win32OutputFile>(path,
@@ -436,9 +437,10 @@ public:
 private:
     KnownFolder knownFolder_;  // the program writes its files from one thread
 
-    // A file of a name that nothing opens yet. An exclusive create follows no link, so what it
-    // makes has this name; it fails when the name is there all the same: a symbolic link to
-    // nothing, which is replaced by a new file so that its target is never made.
+    // A file of a name that nothing opens yet. A link to nothing that Windows shows as one is
+    // deleted first. Under Wine an exclusive create follows no link, so what it makes has this
+    // name; it fails when the name is there all the same, a Unix link to nothing, which is
+    // then replaced by a new file so that its target is never made.
     static std::unique_ptr<OutputFile> createNew(const std::wstring& name,
                                                  const std::string& path) {
         removeSymbolicLink(name, path);
