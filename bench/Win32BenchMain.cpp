@@ -3,7 +3,9 @@
 // that every one starts from the same state and its peak memory is its own.
 //
 //   resbench-win generate OUT.res N          a text container of N texts (seed 1), as resbench-gen
-//   resbench-win floor CONTAINER FOLDER      the floor (Win32Floor.h)
+//   resbench-win floor CONTAINER FOLDER      the floor (Win32Floor.h), each export file
+//                                            checked for a link as no safe export can skip
+//   resbench-win bare-floor CONTAINER FOLDER the floor without that check
 //   resbench-win library CONTAINER FOLDER    openContainer with the Win32 file system
 //   resbench-win window CONTAINER FOLDER     the window's Open (TForm1::openFile) and its
 //                                            painting; then moving to the last row, painted
@@ -181,7 +183,7 @@ ProgramFolders prepare(const std::string& folder) {
 
 int usage() {
     std::fprintf(stderr,
-                 "usage: resbench-win generate OUT.res N | floor CONTAINER FOLDER | "
+                 "usage: resbench-win generate OUT.res N | floor|bare-floor CONTAINER FOLDER | "
                  "library|window|button|keys CONTAINER FOLDER\n");
     return 2;
 }
@@ -197,9 +199,9 @@ int run(int argc, char** argv) {
     const ProgramFolders folders = prepare(argv[3]);
     const double cpu = cpuSeconds();
     bool window = false;
-    if (what == "floor") {
-        print("seconds",
-              openFloorWin32(container, folders.exportFolder, true, folders.paletteFile));
+    if (what == "floor" || what == "bare-floor") {
+        print("seconds", openFloorWin32(container, folders.exportFolder, true,
+                                        folders.paletteFile, what == "floor"));
     } else if (what == "library") {
         ItemTable table;
         std::string trace;

@@ -1,6 +1,7 @@
 #include "Win32Floor.h"
 
 #include <windows.h>
+#include <winternl.h>
 
 #include <algorithm>
 #include <chrono>
@@ -43,6 +44,22 @@ std::vector<char> readAll(const std::wstring& path) {
     return bytes;
 }
 
+// Whether the open of `file` reached another file than `expected` ("\??\" and the full path):
+// a symbolic link followed. Under Wine a Unix link looks like a plain file, and the name of the
+// handle's object, which Wine gives as the DOS path the open reached, is the cheapest way to
+// tell. Errors count as no link: the floor only pays for the call.
+bool reachedThroughLink(HANDLE file, const std::wstring& expected) {
+    alignas(UNICODE_STRING) char buffer[4096];
+    ULONG length = 0;
+    if (!NT_SUCCESS(::NtQueryObject(file, ObjectNameInformation, buffer, sizeof buffer, &length))) {
+        return false;
+    }
+    const UNICODE_STRING& name = reinterpret_cast<const UNICODE_STRING&>(buffer);
+    return ::CompareStringOrdinal(name.Buffer, static_cast<int>(name.Length / sizeof(wchar_t)),
+                                  expected.c_str(), static_cast<int>(expected.size()),
+                                  TRUE) != CSTR_EQUAL;
+}
+
 std::int32_t i32At(const std::vector<char>& bytes, std::size_t offset) {
     std::uint32_t value = 0;
     for (int i = 3; i >= 0; --i) {
@@ -55,7 +72,8 @@ std::int32_t i32At(const std::vector<char>& bytes, std::size_t offset) {
 }  // namespace
 
 double openFloorWin32(const std::string& containerPath, const std::string& exportFolder,
-                      bool textContainer, const std::string& palettePath) {
+                      bool textContainer, const std::string& palettePath,
+                      bool checkLinks) {
     const auto start = std::chrono::steady_clock::now();
     const std::vector<char> bytes = readAll(wide(containerPath));
     const std::vector<char> palette =
@@ -66,6 +84,16 @@ double openFloorWin32(const std::string& containerPath, const std::string& expor
     const std::int32_t count = (dataStart - 10) / 4;
     std::wstring path = wide(exportFolder);
     const std::size_t folderLength = path.size();
+    // The object name that an export file reached under its own path has.
+    std::wstring expected;
+    std::size_t expectedFolderLength = 0;
+    if (checkLinks) {
+        wchar_t full[MAX_PATH];
+        const DWORD length = ::GetFullPathNameW(path.c_str(), MAX_PATH, full, nullptr);
+        if (length == 0 || length >= MAX_PATH) fail("cannot resolve", path);
+        expected = L"\\??\\" + std::wstring(full, length);
+        expectedFolderLength = expected.size();
+    }
     std::vector<char> staging;  // an image and the palette, for one WriteFile
     for (std::int32_t k = 0; k < count; ++k) {
         const std::int32_t position =
@@ -90,6 +118,11 @@ double openFloorWin32(const std::string& containerPath, const std::string& expor
         const HANDLE file = ::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS,
                                           FILE_ATTRIBUTE_NORMAL, nullptr);
         if (file == INVALID_HANDLE_VALUE) fail("cannot create", path);
+        if (checkLinks) {
+            expected.resize(expectedFolderLength);
+            expected += name;
+            if (reachedThroughLink(file, expected)) fail("reached through a link", path);
+        }
         LARGE_INTEGER old{};
         if (!::GetFileSizeEx(file, &old)) fail("cannot measure", path);
         DWORD put = 0;

@@ -288,32 +288,66 @@ std::wstring objectNameOf(HANDLE handle) {
     return std::wstring(name.Buffer, name.Length / sizeof(wchar_t));
 }
 
+// The folder whose file the full look-up below last found under its own name, and the object
+// name that the folder's files have: under Wine the folder's resolved path ("\??\Z:\real\dat\"
+// when dat\ is reached through a link), on Windows its path on the volume's device. The
+// folder's other files then take one call too.
+struct KnownFolder {
+    std::wstring requested;   // as fullPathOf() gives it, ending in a backslash
+    std::wstring objectName;  // ending in a backslash
+};
+
+bool endsWithName(const std::wstring& path, const std::wstring& name) {
+    return path.size() > name.size() && path[path.size() - name.size() - 1] == L'\\' &&
+           sameName(path.substr(path.size() - name.size()), name);
+}
+
 // Whether `file`, just opened under `name`, is another file than the name itself: a symbolic
 // link that the open followed. Under Wine a Unix symbolic link shows no reparse-point
 // attribute and opens as its target, so only the path that the handle reached gives it away.
 // A link among the folders of the path (dat\ itself on another disk, say) is no reason: the
 // file is there under its own name.
-bool openedThroughLink(HANDLE file, const std::wstring& name) {
+bool openedThroughLink(HANDLE file, const std::wstring& name, KnownFolder& knownFolder) {
     const std::wstring requested = fullPathOf(name);
     if (requested.empty()) return false;
-    // The quick answer for the usual case, a file reached under its own path: one call, where
-    // the full look-up below costs Wine three times as much on every export file.
-    if (sameName(objectNameOf(file), LR"(\??\)" + requested)) return false;
-    const std::wstring opened = finalPathOf(file);
-    if (opened.empty() || sameName(requested, opened)) return false;
-    if (!sameName(nameOf(requested), nameOf(opened))) return true;
     const std::wstring folder = folderOf(requested);
-    Handle folderHandle(::CreateFileW(folder.c_str(), 0,
-                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                      nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
-    if (!folderHandle.valid()) return true;
-    const std::wstring openedFolder = finalPathOf(folderHandle.get());
-    return openedFolder.empty() || !sameName(openedFolder + L"\\" + nameOf(requested), opened);
+    const std::wstring fileName = nameOf(requested);
+    // The quick answers for the usual cases, one call: a file reached under its own path (the
+    // object's name under Wine), or in the folder known from the file before. The full look-up
+    // below costs Wine three times as much.
+    const std::wstring objectName = objectNameOf(file);
+    if (sameName(objectName, LR"(\??\)" + requested)) return false;
+    if (!objectName.empty() && !knownFolder.objectName.empty() &&
+        sameName(folder, knownFolder.requested) &&
+        sameName(objectName, knownFolder.objectName + fileName)) {
+        return false;
+    }
+    const std::wstring opened = finalPathOf(file);
+    if (opened.empty()) return false;  // the system cannot say
+    if (!sameName(requested, opened)) {
+        if (!sameName(fileName, nameOf(opened))) return true;
+        Handle folderHandle(::CreateFileW(
+            folder.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+            OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+        if (!folderHandle.valid()) return true;
+        const std::wstring openedFolder = finalPathOf(folderHandle.get());
+        if (openedFolder.empty() || !sameName(openedFolder + L"\\" + fileName, opened)) {
+            return true;
+        }
+    }
+    // There under its own name: so are the folder's other files whose object is named alike.
+    knownFolder = KnownFolder{};
+    if (endsWithName(objectName, fileName)) {
+        knownFolder = {folder, objectName.substr(0, objectName.size() - fileName.size())};
+    }
+    return false;
 }
 
 // Only files on a disk are written: a device or a pipe is refused.
 void checkOnDisk(HANDLE file, const std::string& path) {
-    if (::GetFileType(file) != FILE_TYPE_DISK) throw cannotCreateFile(path, ERROR_INVALID_PARAMETER);
+    if (::GetFileType(file) != FILE_TYPE_DISK) {
+        throw cannotCreateFile(path, ERROR_INVALID_PARAMETER);
+    }
 }
 
 // Opens a file for writing, for this program's use alone, without emptying it; only files on
@@ -372,9 +406,10 @@ public:
             return createNew(name, path);
         }
         checkOnDisk(file.get(), path);
-        if (openedThroughLink(file.get(), name)) {
-            // A link that Windows could not see as one (Wine's view of a Unix symbolic link).
-            // Its target keeps its bytes: the link is replaced by a new file of its own.
+        if (openedThroughLink(file.get(), name, knownFolder_)) {
+            // A symbolic link that the open followed (under Wine also a Unix link, which shows
+            // no reparse-point attribute). Its target keeps its bytes: the link is replaced by
+            // a new file of its own.
             file.close();
             replaceByEmptyFile(name, path);
             return std::make_unique<Win32OutputFile>(path,
@@ -393,16 +428,19 @@ public:
             file.close();
             if (!::DeleteFileW(name.c_str())) throw cannotCreateFile(path, lastError());
             return std::make_unique<Win32OutputFile>(path, openForWriting(name, path, CREATE_NEW),
-                                                      0);
+                                                     0);
         }
         // Ours alone now: written over, and cut to length when closed.
         return std::make_unique<Win32OutputFile>(path, std::move(file), info.EndOfFile.QuadPart);
     }
 
 private:
-    // A file of a name that nothing opens yet. An exclusive create follows no link, so what it
-    // makes has this name; it fails when the name is there all the same: a symbolic link to
-    // nothing, which is replaced by a new file so that its target is never made.
+    KnownFolder knownFolder_;  // the program writes its files from one thread
+
+    // A file of a name that nothing opens yet. A link to nothing that Windows shows as one is
+    // deleted first. Under Wine an exclusive create follows no link, so what it makes has this
+    // name; it fails when the name is there all the same, a Unix link to nothing, which is
+    // then replaced by a new file so that its target is never made.
     static std::unique_ptr<OutputFile> createNew(const std::wstring& name,
                                                  const std::string& path) {
         removeSymbolicLink(name, path);

@@ -296,10 +296,18 @@ void TForm1::showTableMenu(POINT screen) {
         kCutCommand,
         kCopyCommand,
         kPasteCommand,
-        kSelectAllCommand
+        kSelectAllCommand,
+        kUndoCommand,
+        kRedoCommand
     };
     const HMENU menu = ::CreatePopupMenu();
-    // The editor's commands first: this menu stands in for the edit control's own.
+    // The table's undo, across cells: the edit control's own would undo the cell alone.
+    ::AppendMenuW(menu, MF_STRING | (session_.canUndo() ? 0 : MF_GRAYED), kUndoCommand,
+                  L"Undo\tCtrl+Z");
+    ::AppendMenuW(menu, MF_STRING | (session_.canRedo() ? 0 : MF_GRAYED), kRedoCommand,
+                  L"Redo\tCtrl+Y");
+    ::AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
+    // The editor's commands next: this menu stands in for the edit control's own.
     const HWND editor = SG1->editor();
     DWORD selectionStart = 0;
     DWORD selectionEnd = 0;
@@ -335,6 +343,8 @@ void TForm1::showTableMenu(POINT screen) {
     case kCopyCommand: ::SendMessageW(editor, WM_COPY, 0, 0); break;
     case kPasteCommand: ::SendMessageW(editor, WM_PASTE, 0, 0); break;
     case kSelectAllCommand: ::SendMessageW(editor, EM_SETSEL, 0, -1); break;
+    case kUndoCommand: SG1->undo(); break;
+    case kRedoCommand: SG1->redo(); break;
     default: break;
     }
 }

@@ -54,11 +54,19 @@ expect_file victim.txt precious
 expect_file elsewhere/0001.txt kept
 [ ! -e never-made.txt ] || fail "extract made the dangling link's target never-made.txt"
 
-# The output folder reached through a link: the files land in the folder it points to.
+# The output folder reached through a link: the files land in the folder it points to. Its
+# files after the first are known to be there under their own names by the folder's real place;
+# a link among them (the last) is still replaced.
 mkdir real-folder
 ln -s real-folder linked-folder
+printf 'x' >real-folder/0000.txt
+printf 'y' >real-folder/0001.txt
+ln -s ../victim.txt real-folder/0002.txt
 run_restext extract gametext.res -d linked-folder >linked.out 2>&1 || fail "extract: $(cat linked.out)"
+expect_file real-folder/0000.txt 'ab\0'
 expect_file real-folder/0001.txt 'cde\0'
+expect_file real-folder/0002.txt 'f\0'
+expect_file victim.txt precious
 
 # An output named by -o that is a link, and one that is a link to the container itself.
 ln -s victim.txt texts.po

@@ -24,7 +24,9 @@ namespace {
 using win::TForm1;
 using Labels = std::vector<std::wstring>;
 
-const Labels kTableItems = {L"Cut",
+const Labels kTableItems = {L"Undo",
+                            L"Redo",
+                            L"Cut",
                             L"Copy",
                             L"Paste",
                             L"Select All",
@@ -144,7 +146,7 @@ TEST_F(TableMenuTest, OpensWhereAUserAsksAndOffersWhatTheWindowHolds) {
         ASSERT_EQ(answers.seen.size(), 1u);
         const MenuAnswers::Menu& menu = answers.seen[0];
         EXPECT_EQ(MenuAnswers::labels(menu), kTableItems);
-        for (const wchar_t* label : {L"Cut", L"Copy", L"Paste"})
+        for (const wchar_t* label : {L"Undo", L"Redo", L"Cut", L"Copy", L"Paste"})
             EXPECT_FALSE(enabled(menu, label)) << label;
         for (const wchar_t* label :
              {L"Detail pane", L"Load translation...", L"Write translation..."})
@@ -201,11 +203,34 @@ TEST_F(TableMenuTest, OpensWhereAUserAsksAndOffersWhatTheWindowHolds) {
         EXPECT_TRUE(form->imagePreview().shown());
         rightClick(cellMiddle(0, 4), answers);
         ASSERT_EQ(answers.seen.size(), 2u);
-        EXPECT_EQ(MenuAnswers::labels(answers.seen[0]).at(4), L"Image preview");
+        EXPECT_EQ(MenuAnswers::labels(answers.seen[0]).at(6), L"Image preview");
         EXPECT_FALSE(checked(answers.seen[0], L"Image preview"));
         EXPECT_TRUE(checked(answers.seen[1], L"Image preview"));
         EXPECT_EQ(MenuAnswers::find(answers.seen[1], L"Image preview")->shortcut, L"Ctrl+P");
     }
+}
+
+// Undo and Redo are the table's: a step typed into one row is undone from another row, and the
+// items are offered only when there is a step to take.
+TEST_F(TableMenuTest, UndoAndRedoTakeTheTablesStepsAcrossRows) {
+    form->openFile(program.put("menutext.res", textContainer({"Sword", "Shield"})));
+    ::SendMessageW(form->SG1->editor(), EM_SETSEL, 0, -1);
+    ::SendMessageW(form->SG1->editor(), WM_CHAR, L'X', 1);
+    ASSERT_EQ(form->table().rows[0].text, "X");
+    MenuAnswers answers;
+    answers.choose(L"Undo").choose(L"Redo").close();
+    rightClick(cellMiddle(1, 4), answers);  // another row: the step is still the table's
+    EXPECT_EQ(form->table().rows[0].text, "Sword");
+    rightClick(cellMiddle(1, 4), answers);
+    EXPECT_EQ(form->table().rows[0].text, "X");
+    rightClick(cellMiddle(1, 4), answers);
+    ASSERT_EQ(answers.seen.size(), 3u);
+    EXPECT_TRUE(enabled(answers.seen[0], L"Undo"));
+    EXPECT_FALSE(enabled(answers.seen[0], L"Redo"));
+    EXPECT_FALSE(enabled(answers.seen[1], L"Undo"));
+    EXPECT_TRUE(enabled(answers.seen[1], L"Redo"));
+    EXPECT_TRUE(enabled(answers.seen[2], L"Undo"));
+    EXPECT_EQ(MenuAnswers::find(answers.seen[0], L"Undo")->shortcut, L"Ctrl+Z");
 }
 
 TEST_F(TableMenuTest, WriteTranslationFromTheMenuWritesTheWorkFile) {

@@ -1,8 +1,9 @@
 // Shows the window with a container open, for a screenshot (scripts/screenshot-windows):
-//   window_screenshot.exe PROGRAM_FOLDER CONTAINER [ROW [preview]]
+//   window_screenshot.exe PROGRAM_FOLDER CONTAINER [ROW [preview|detail]]
 // Opens CONTAINER as the Open button would (its exports go into PROGRAM_FOLDER\dat), puts the
 // current row on ROW, shows the window (with "preview": and the image preview beside it, the
-// mouse on a pixel of the picture), paints it, then prints a line that starts with "ready" (and
+// mouse on a pixel of the picture; with "detail": the detail pane beside it, a translation of
+// two lines typed into the pane), paints it, then prints a line that starts with "ready" (and
 // gives the client area and the page control's place) and waits until the window is closed.
 #include <windows.h>
 
@@ -41,9 +42,21 @@ int main(int argc, char** argv) {
             preview.pointAt(POINT{picture.left + (picture.right - picture.left) / 3,
                                   picture.top + (picture.bottom - picture.top) / 2});
         }
+        if (argc > 4 && std::string(argv[4]) == "detail") {
+            ::SetWindowPos(form.handle(), nullptr, 10, 10, 0, 0,
+                           SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+            zarn::win::DetailPane& pane = form.detailPane();
+            pane.setShown(true);
+            const HWND text = pane.textEdit();
+            ::SendMessageW(text, EM_SETSEL, 0, -1);
+            ::SendMessageW(text, EM_REPLACESEL, TRUE,
+                           reinterpret_cast<LPARAM>(
+                               L"Das Tor ist verschlossen.\r\nDu brauchst den Eisenschl\u00FCssel."));
+        }
         ::SetForegroundWindow(form.handle());
         ::SetFocus(form.SG1->handle());
-        for (HWND window : {form.handle(), form.imagePreview().handle()}) {
+        for (HWND window :
+             {form.handle(), form.imagePreview().handle(), form.detailPane().handle()}) {
             ::RedrawWindow(window, nullptr, nullptr,
                            RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN |
                                RDW_UPDATENOW);
