@@ -24,24 +24,6 @@ void EditHistory::recordTyping(int row, const std::string& before, const std::st
     m_typingOpen = true;
 }
 
-void EditHistory::recordStep(const std::vector<Change>& changes) {
-    m_typingOpen = false;
-    std::size_t count = 0;
-    for (const Change& change : changes) {
-        if (change.before != change.after) ++count;
-    }
-    if (count == 0) return;
-    Step step;
-    step.reserve(count);
-    for (const Change& change : changes) {
-        if (change.before == change.after) continue;
-        noteChange(change.row, change.before, change.after);
-        step.add(change.row, std::string(change.before));
-    }
-    m_redo.clear();
-    m_undo.push_back(std::move(step));
-}
-
 void EditHistory::replaceInTable(ItemTable& table,
                                  std::vector<std::pair<int, std::string>>& texts) {
     m_typingOpen = false;

@@ -19,24 +19,15 @@ namespace zarn {
 // row, so that a step over a million rows costs no allocation per row for them.
 class EditHistory {
 public:
-    // A row's text before and after a change; the history keeps copies, so the views need
-    // only last the call.
-    struct Change {
-        int row = 0;
-        std::string_view before;
-        std::string_view after;
-    };
-
     // Records a change typed into `row`. Changes typed into the same row one after another form
     // one step until closeTyping() is called (the user left the cell) or another step is
     // recorded; typing back to the text the step began with removes the step.
     void recordTyping(int row, const std::string& before, const std::string& after);
-    // Records changes to several rows as one step (a replace all, a loaded translation).
-    void recordStep(const std::vector<Change>& changes);
-    // The same for changes not yet made: puts each new text into its row of the table and keeps
-    // the row's text before it in the step, both moved rather than copied (a loaded
-    // translation's million texts cost no copy here). A text equal to its row's stays out of
-    // the step. The texts are used up: each is left empty or as it was.
+    // Makes changes to several rows as one step (a replace all, a loaded translation): puts
+    // each new text into its row of the table and keeps the row's text before it in the step,
+    // both moved rather than copied (a loaded translation's million texts cost no copy here).
+    // A text equal to its row's stays out of the step. The texts are used up: each is left
+    // empty or as it was.
     void replaceInTable(ItemTable& table, std::vector<std::pair<int, std::string>>& texts);
     void closeTyping() { m_typingOpen = false; }
 

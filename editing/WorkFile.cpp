@@ -12,6 +12,54 @@ namespace zarn {
 
 namespace {
 
+// The new texts of a translation file, taken entry by entry as its reader hands them on, by the
+// rule of the code page the file names. A page the program does not know, or one that
+// conflicts, is told only once the file itself was read without error.
+class WorkFileTexts {
+public:
+    WorkFileTexts(const std::string& path, std::size_t rowCount, const CodePage& current,
+                  bool fromPo)
+        : m_path(path), m_rowCount(rowCount), m_current(current), m_fromPo(fromPo),
+          m_loaded{{}, current} {
+        // Room for a text a row, as a file written from the window gives: the list is not
+        // moved again and again as it grows. Room not used is never touched.
+        m_loaded.texts.reserve(rowCount);
+    }
+
+    // The page the file names ("" for none), before any entry is taken.
+    void pageNamed(const std::string& named) {
+        try {
+            m_loaded.codePage = codePageForTranslation(std::nullopt, named, m_path, m_current);
+            m_rule.emplace(m_path, m_rowCount, m_loaded.codePage, m_fromPo);
+        } catch (const TranslationError&) {
+            m_pageRefused = std::current_exception();
+        }
+    }
+
+    void take(std::string_view key, std::string_view translation, bool fuzzy, long line) {
+        if (!m_rule) return;
+        if (m_rule->takeUtf8(key, translation, fuzzy, line, m_text))
+            m_loaded.texts.emplace_back(static_cast<int>(m_text.index), std::move(m_text.bytes));
+    }
+
+    // Throws what was refused: the page, or every entry refused.
+    LoadedWorkFile finish() {
+        if (m_pageRefused) std::rethrow_exception(m_pageRefused);
+        m_rule->finish();
+        return std::move(m_loaded);
+    }
+
+private:
+    const std::string& m_path;
+    std::size_t m_rowCount;
+    const CodePage& m_current;
+    bool m_fromPo;
+    LoadedWorkFile m_loaded;
+    std::optional<TranslatedTextRule> m_rule;
+    std::exception_ptr m_pageRefused;
+    TranslatedText m_text;
+};
+
 // A PO file's entries go from the reader through the rule straight into the list of new texts:
 // the file's entries are never all held. The rule needs the code page the header names, so
 // entries before the header (gettext's tools write it first) wait for it, copied.
@@ -23,30 +71,14 @@ LoadedWorkFile readPoWorkFile(const std::string& path, std::size_t rowCount,
         bool fuzzy;
         long line;
     };
-    LoadedWorkFile loaded{{}, current};
-    // Room for a text a row, as a file written from the window gives: the list is not moved
-    // again and again as it grows. Room not used is never touched.
-    loaded.texts.reserve(rowCount);
-    std::optional<TranslatedTextRule> rule;
-    std::exception_ptr pageRefused;  // told once the file itself was read without error
-    std::vector<Waiting> waiting;
-    TranslatedText text;
-    const auto take = [&](const PoTranslation& entry) {
-        if (!rule) return;
-        if (rule->takeUtf8(entry.key, entry.translation, entry.fuzzy, entry.line, text))
-            loaded.texts.emplace_back(static_cast<int>(text.index), std::move(text.bytes));
-    };
+    WorkFileTexts texts(path, rowCount, current, true);
     bool pageKnown = false;
+    std::vector<Waiting> waiting;
     const auto knowPage = [&](const std::string& named) {
         pageKnown = true;
-        try {
-            loaded.codePage = codePageForTranslation(std::nullopt, named, path, current);
-            rule.emplace(path, rowCount, loaded.codePage, true);
-        } catch (const TranslationError&) {
-            pageRefused = std::current_exception();
-        }
+        texts.pageNamed(named);
         for (const Waiting& entry : waiting)
-            take({entry.key, entry.translation, entry.fuzzy, entry.line});
+            texts.take(entry.key, entry.translation, entry.fuzzy, entry.line);
         waiting = {};
     };
     readPoTranslations(
@@ -56,54 +88,34 @@ LoadedWorkFile readPoWorkFile(const std::string& path, std::size_t rowCount,
         },
         [&](const PoTranslation& entry) {
             if (pageKnown)
-                take(entry);
+                texts.take(entry.key, entry.translation, entry.fuzzy, entry.line);
             else
                 waiting.push_back({std::string(entry.key), std::string(entry.translation),
                                    entry.fuzzy, entry.line});
         });
     if (!pageKnown) knowPage("");
-    if (pageRefused) std::rethrow_exception(pageRefused);
-    rule->finish();
-    return loaded;
+    return texts.finish();
 }
 
 // The same for a CSV file, whose first record names the code page before any entry.
 LoadedWorkFile readCsvWorkFile(const std::string& path, std::size_t rowCount,
                                const CodePage& current) {
     const ByteBuffer text = readFileBytes(path);
-    LoadedWorkFile loaded{{}, current};
-    loaded.texts.reserve(rowCount);  // as for a PO file
-    std::optional<TranslatedTextRule> rule;
-    std::exception_ptr pageRefused;  // told once the file itself was read without error
-    TranslatedText newText;
+    WorkFileTexts texts(path, rowCount, current, false);
     readCsvTranslations(
-        text.view(), path,
-        [&](const std::string& named) {
-            try {
-                loaded.codePage = codePageForTranslation(std::nullopt, named, path, current);
-                rule.emplace(path, rowCount, loaded.codePage, false);
-            } catch (const TranslationError&) {
-                pageRefused = std::current_exception();
-            }
-        },
+        text.view(), path, [&](const std::string& named) { texts.pageNamed(named); },
         [&](const CsvTranslation& entry) {
-            if (!rule) return;
-            if (rule->takeUtf8(entry.key, entry.translation, false, entry.line, newText))
-                loaded.texts.emplace_back(static_cast<int>(newText.index),
-                                          std::move(newText.bytes));
+            texts.take(entry.key, entry.translation, false, entry.line);
         });
-    if (pageRefused) std::rethrow_exception(pageRefused);
-    rule->finish();
-    return loaded;
+    return texts.finish();
 }
 
 }  // namespace
 
 LoadedWorkFile readWorkFile(const std::string& path, std::size_t rowCount,
                             const CodePage& current) {
-    TranslationFormat format{};
-    if (!translationFormatOf(path, format)) readTranslationFile(path);  // refuses the name
-    if (format == TranslationFormat::Csv) return readCsvWorkFile(path, rowCount, current);
+    if (translationFormatOfFile(path) == TranslationFormat::Csv)
+        return readCsvWorkFile(path, rowCount, current);
     return readPoWorkFile(path, rowCount, current);
 }
 

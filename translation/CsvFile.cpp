@@ -338,7 +338,7 @@ std::string codePageOfCsvColumn(std::string_view columnName) {
 }
 
 std::vector<TranslationEntry> readCsv(const std::string& path, std::string* codePage) {
-    return readCsvText(readWholeFile(path), path, codePage);
+    return readCsvText(readFileBytes(path).view(), path, codePage);
 }
 
 std::vector<TranslationEntry> readCsvText(std::string_view text, const std::string& path,

@@ -55,13 +55,17 @@ bool parseIndex(std::string_view key, std::uint64_t& index) {
 
 }  // namespace
 
-TranslationFile readTranslationFile(const std::string& path) {
+TranslationFormat translationFormatOfFile(const std::string& path) {
     TranslationFormat format{};
     if (!translationFormatOf(path, format)) {
         throw TranslationError("\"" + path + "\" is neither a .po, .pot nor a .csv file");
     }
+    return format;
+}
+
+TranslationFile readTranslationFile(const std::string& path) {
     TranslationFile file;
-    file.po = format != TranslationFormat::Csv;
+    file.po = translationFormatOfFile(path) != TranslationFormat::Csv;
     file.entries = file.po ? readPo(path, &file.codePage) : readCsv(path, &file.codePage);
     return file;
 }

@@ -20,6 +20,10 @@ struct TranslationFile {
     bool po = false;  // PO or POT, else CSV
 };
 
+// The format a translation file's name gives (translationFormatOf); TranslationError for a name
+// of no translation format.
+TranslationFormat translationFormatOfFile(const std::string& path);
+
 // Reads a translation file by its extension: ".po" and ".pot" through readPo, ".csv" through
 // readCsv. Throws TranslationError for any other name and for what those readers refuse.
 TranslationFile readTranslationFile(const std::string& path);

@@ -106,26 +106,6 @@ void appendNumber(std::string& out, std::int64_t number) {
     out.append(digits, end);
 }
 
-std::string readWholeFile(const std::string& path) {
-    // Through the file layer, so that every system names the file and gives its own reason.
-    try {
-        const auto file = systemFileSystem().openRead(path);
-        std::string content;
-        // Room for the whole file up front: grown by doubling, the string could take twice
-        // its size.
-        const std::int64_t size = file->size();
-        if (size > 0) content.reserve(static_cast<std::size_t>(size));
-        char buffer[65536];
-        while (const std::size_t count = file->readAt(
-                   static_cast<std::int64_t>(content.size()), buffer, sizeof buffer)) {
-            content.append(buffer, count);
-        }
-        return content;
-    } catch (const ResError& error) {
-        throw TranslationError(error.what());
-    }
-}
-
 std::unique_ptr<char[], ByteBuffer::Release> ByteBuffer::allocate(std::size_t size) {
 #if defined(__linux__)
     // A large buffer lies in huge pages where the system gives them on request: a 140 MiB file

@@ -55,9 +55,6 @@ void utf16OfUtf8(std::string_view utf8, std::u16string& out);
 // A number in decimal, appended to out.
 void appendNumber(std::string& out, std::int64_t number);
 
-// The whole file, or TranslationError("Cannot open file ...") when it cannot be read.
-std::string readWholeFile(const std::string& path);
-
 // Bytes that stay where they are while their owner moves, so that views of them stay valid:
 // a file's text that a reader hands out in pieces.
 class ByteBuffer {

@@ -105,9 +105,8 @@ TEST(EditHistory, StepOfManyRowsIsUndoneAndRedoneAtOnce) {
     ItemTable table = tableOf({"red", "green", "red sun", "blue"});
     EditHistory history;
     type(table, history, 1, "greener");
-    table.rows[0].text = "RED";
-    table.rows[2].text = "RED sun";
-    history.recordStep({{2, "red sun", "RED sun"}, {0, "red", "RED"}, {3, "blue", "blue"}});
+    std::vector<std::pair<int, std::string>> texts = {{2, "RED sun"}, {0, "RED"}, {3, "blue"}};
+    history.replaceInTable(table, texts);
     EXPECT_EQ(history.editedCount(), 3u);  // row 3 did not change
 
     EXPECT_EQ(history.undo(table), (std::vector<int>{0, 2}));
@@ -154,8 +153,8 @@ TEST(EditHistory, TextsMovedIntoTheTableAreOneStepThatSwapsBack) {
 }
 
 TEST(EditHistory, StepKeepsItsOwnTextsAfterTheCallersAreGone) {
-    // Texts of every size, an empty one and one larger than a megabyte, handed over as views
-    // of strings that are gone before the step is undone and redone.
+    // Texts of every size, an empty one and one larger than a megabyte, handed over in a list
+    // that the caller fills with other texts before the step is undone and redone.
     const Texts before = {"", std::string(std::size_t{3} << 20, 'x'), "short", "same"};
     const Texts after = {"now set", "", std::string(70000, 'y'), "same"};
     ItemTable table;
@@ -163,16 +162,11 @@ TEST(EditHistory, StepKeepsItsOwnTextsAfterTheCallersAreGone) {
     for (const std::string& text : before) table.rows.push_back(ItemRow{.text = text});
     EditHistory history;
     {
-        std::vector<std::string> callerBefore = before;
-        std::vector<std::string> callerAfter = after;
-        std::vector<EditHistory::Change> changes;
-        for (std::size_t row = 0; row < before.size(); ++row) {
-            changes.push_back({static_cast<int>(row), callerBefore[row], callerAfter[row]});
-        }
-        history.recordStep(changes);
-        for (std::size_t row = 0; row < after.size(); ++row) table.rows[row].text = after[row];
-        std::fill(callerBefore.begin(), callerBefore.end(), std::string(80, '#'));
-        std::fill(callerAfter.begin(), callerAfter.end(), std::string(80, '#'));
+        std::vector<std::pair<int, std::string>> texts;
+        for (std::size_t row = 0; row < after.size(); ++row)
+            texts.emplace_back(static_cast<int>(row), after[row]);
+        history.replaceInTable(table, texts);
+        for (auto& text : texts) text.second = std::string(80, '#');
     }
     EXPECT_EQ(history.editedCount(), 3u);
 
@@ -197,16 +191,10 @@ TEST(EditHistory, OriginalsStayWhateverTheirSizeAndHowOftenARowComesBack) {
     constexpr int kRows = 5000;
     for (int row = 0; row < kRows; ++row) table.rows.push_back(ItemRow{.text = textOf(row)});
     EditHistory history;
-    std::vector<std::string> originals;
-    std::vector<EditHistory::Change> changes;
-    for (int row = 0; row < kRows; ++row) originals.push_back(textOf(row));
-    for (int row = 0; row < kRows; ++row) {
-        table.rows[static_cast<std::size_t>(row)].text = textOf(row) + "!";
-        changes.push_back({row, originals[static_cast<std::size_t>(row)],
-                           table.rows[static_cast<std::size_t>(row)].text});
-    }
-    history.recordStep(changes);
-    originals = {};  // the history keeps its own copies
+    std::vector<std::pair<int, std::string>> texts;
+    for (int row = 0; row < kRows; ++row) texts.emplace_back(row, textOf(row) + "!");
+    history.replaceInTable(table, texts);
+    texts = {};  // the history keeps its own texts
     EXPECT_EQ(history.editedCount(), std::size_t{kRows});
     for (int row = 0; row < kRows; ++row) {
         ASSERT_NE(history.originalText(row), nullptr) << row;
